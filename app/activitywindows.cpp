@@ -1,0 +1,59 @@
+#include "app/activitywindows.h"
+
+#include "activities/fattori/frmdue.h"
+#include "activities/ingredienti/frmtre.h"
+#include "activities/inviaggio/frmuno.h"
+
+namespace nimbra::app {
+
+ActivityWindows::ActivityWindows(std::vector<ActivityFactory> factories)
+    : m_factories(std::move(factories)), m_windows(m_factories.size())
+{
+}
+
+ActivityWindows::~ActivityWindows()
+{
+    closeAll();
+}
+
+ui::Form* ActivityWindows::open(int index)
+{
+    if (!has(index))
+        return nullptr;
+    QPointer<ui::Form>& w = m_windows[size_t(index)];
+    if (!w) {
+        w = m_factories[size_t(index)]();
+        if (!w)
+            return nullptr;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    w->centreOnScreen();
+    w->show();
+    w->raise();
+    w->activateWindow();
+    return w;
+}
+
+ui::Form* ActivityWindows::window(int index) const
+{
+    return has(index) ? m_windows[size_t(index)].data() : nullptr;
+}
+
+void ActivityWindows::closeAll()
+{
+    for (QPointer<ui::Form>& w : m_windows) {
+        delete w.data();
+        w = nullptr;
+    }
+}
+
+std::vector<ActivityFactory> programActivities()
+{
+    return {
+        [] { return static_cast<ui::Form*>(inviaggio::createFrmUno()); },
+        [] { return static_cast<ui::Form*>(fattori::createFrmDue()); },
+        [] { return static_cast<ui::Form*>(ingredienti::createFrmTre()); },
+    };
+}
+
+} // namespace nimbra::app

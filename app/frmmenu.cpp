@@ -1,0 +1,152 @@
+#include "app/frmmenu.h"
+
+#include "ui/messages.h"
+#include "ui/svgcache.h"
+
+#include <QCloseEvent>
+#include <QCoreApplication>
+
+#include <array>
+
+namespace nimbra::app {
+
+namespace {
+
+using ui::ElementSpec;
+using ui::Kind;
+
+constexpr QRgb kBlue = qRgb(0, 0, 255);
+constexpr QRgb kRed = qRgb(255, 0, 0);
+
+// Icon store: eight thermometer frames, four times over, outside the client area.
+constexpr std::array<const char*, 8> kIconFrames = {
+    ":/assets/icon_frame0.svg", ":/assets/icon_frame1.svg", ":/assets/icon_frame2.svg", ":/assets/icon_frame3.svg",
+    ":/assets/icon_frame4.svg", ":/assets/icon_frame5.svg", ":/assets/icon_frame6.svg", ":/assets/icon_frame7.svg",
+};
+
+constexpr ElementSpec kPage[] = {
+    {.kind = Kind::Label, .name = "Label2", .index = 7, .left = 960, .top = 4560, .width = 3495, .height = 1335,
+     .text = "Grazie di cuore ai bambini e alle bambine che ci hanno aiutato a fare i disegni!",
+     .points = 11.25, .bold = true, .colour = kRed},
+    {.kind = Kind::Label, .name = "Label2", .index = 6, .left = 720, .top = 6120, .width = 4695, .height = 1215,
+     .text = "Nimbra è software libero: puoi ridistribuirlo e modificarlo secondo i termini della GNU General "
+             "Public License, versione 3 o successiva. Non c'è alcuna garanzia.",
+     .points = 9.75, .colour = kBlue},
+    {.kind = Kind::Label, .name = "Label2", .index = 2, .left = 720, .top = 720, .width = 3135, .height = 255,
+     .text = "in collaborazione con la maestra", .points = 9.75, .colour = kBlue},
+    {.kind = Kind::Label, .name = "Label2", .index = 4, .left = 720, .top = 1080, .width = 1335, .height = 255,
+     .text = "di classe", .points = 9.75, .bold = true, .colour = kBlue},
+    {.kind = Kind::Label, .name = "Label2", .index = 0, .left = 720, .top = 0, .width = 2655, .height = 375,
+     .text = "Software sviluppato da:", .points = 11.25, .colour = kBlue},
+    {.kind = Kind::Label, .name = "Label2", .index = 1, .left = 720, .top = 360, .width = 2655, .height = 255,
+     .text = "la squadra di Nimbra", .points = 9.75, .bold = true, .colour = kBlue},
+    {.kind = Kind::Label, .name = "Label2", .index = 5, .left = 720, .top = 3960, .width = 2655, .height = 375,
+     .text = "Versione 2002.1.1", .points = 11.25, .bold = true, .colour = kRed},
+    {.kind = Kind::Label, .name = "Label1", .left = 1560, .top = 1920, .width = 4815, .height = 1695,
+     .text = "NIMBRA", .points = 72, .italic = true, .colour = kBlue},
+    {.kind = Kind::Line, .name = "Line1", .left = 600, .top = 0, .width = 600, .height = 7680,
+     .colour = qRgb(255, 128, 128), .lineWidth = 3},
+    {.kind = Kind::Picture, .name = "Image1", .left = 6600, .top = 1560, .width = 2025, .height = 1845,
+     .text = ":/assets/pencil.svg", .inset = 2, .description = "una matita colorata"},
+};
+
+constexpr ui::ButtonSpec menuButton(int index, int left, int top, int width, const char* caption, bool visible)
+{
+    return {.name = "AniPushButton1", .index = index, .left = left, .top = top, .width = width, .height = 615,
+            .caption = caption, .points = 9.75, .bold = true, .captionColour = kRed,
+            .frame1 = ":/assets/menu_btn_1.svg", .frame2 = ":/assets/menu_btn_2.svg",
+            .tabOrder = 6 - index, .visible = visible};
+}
+
+constexpr ui::ButtonSpec kButtons[] = {
+    menuButton(0, 7680, 2880, 3015, "In viaggio", true),
+    menuButton(1, 7440, 3480, 3015, "Fattori climatici", true),
+    menuButton(2, 7200, 4080, 3015, "Gli ingredienti del clima", true),
+    menuButton(3, 7920, 4920, 1095, "FrmQuattro", false),
+    menuButton(4, 7680, 5520, 1575, "FrmCinque", false),
+    menuButton(5, 7560, 6120, 1815, "FrmSei", false),
+    menuButton(6, 7680, 6720, 1575, "FrmSette", false),
+};
+
+std::vector<ui::PaperLine> ruledPaper()
+{
+    // Line2(79) … Line2(59): the ruled lines of the page, 360 twips apart.
+    std::vector<ui::PaperLine> lines;
+    for (int index = 79; index >= 59; --index)
+        lines.push_back({0, 360 * (80 - index), 11160, 360 * (80 - index), qRgb(128, 128, 255), 2});
+    return lines;
+}
+
+} // namespace
+
+FrmMenu::FrmMenu(ActivityWindows& activities)
+    : ui::Form("FrmMenu", QStringLiteral("NIMBRA"), 10725, 7470), m_activities(activities)
+{
+    setPaper(ruledPaper());
+    build(kPage);
+
+    // The icon store: pictures that are never drawn on the page.
+    std::vector<ElementSpec> store;
+    for (int index = 0; index < 32; ++index)
+        store.push_back({.kind = Kind::Picture, .name = "Image2", .index = index,
+                         .left = 11160 + 600 * (index / 8), .top = 360 + 600 * (index % 8), .width = 480,
+                         .height = 480, .text = kIconFrames[size_t(index % 8)], .visible = false});
+    build(store);
+
+    buildButtons(kButtons);
+    array<ui::AniButton>("AniPushButton1").connectEach(this, &QAbstractButton::clicked,
+                                                       [this](int index) { AniPushButton1_Click(index); });
+
+    setWindowIcon(ui::svgIcon(QString::fromLatin1(kIconFrames[0])));
+
+    m_timer3.setInterval(100);
+    connect(&m_timer3, &QTimer::timeout, this, &FrmMenu::AnimaIcona);
+    m_timer3.start();
+}
+
+void FrmMenu::load()
+{
+    centreOnScreen();
+    show();
+}
+
+void FrmMenu::AnimaIcona()
+{
+    m_fotogrammaIcona += 1;
+    if (m_fotogrammaIcona == 32)
+        m_fotogrammaIcona = 0;
+    if (ui::Picture* frame = picture("Image2", m_fotogrammaIcona))
+        setWindowIcon(ui::svgIcon(frame->picture()));
+}
+
+void FrmMenu::AniPushButton1_Click(int index)
+{
+    if (!m_activities.has(index)) {
+        ui::showMessage(this, QStringLiteral("caso non contemplato"), ui::MsgIcon::Information);
+        return;
+    }
+    m_activities.open(index);
+}
+
+void FrmMenu::closeEvent(QCloseEvent* event)
+{
+    if (m_ending) {
+        event->accept();
+        return;
+    }
+    event->ignore();
+    const ui::MsgAnswer answer = ui::messages().show(
+        this, {QStringLiteral("Vuoi veramente uscire ?"), ui::MsgIcon::Question, ui::MsgButtons::YesNo,
+               QStringLiteral("Uscita")});
+    if (answer == ui::MsgAnswer::Yes) {
+        // End at once: every window closes without further questions.
+        m_ending = true;
+        m_timer3.stop();
+        m_activities.closeAll();
+        QCoreApplication::exit(0);
+        return;
+    }
+    ui::showMessage(this, QStringLiteral("continuo"), ui::MsgIcon::Information);
+}
+
+} // namespace nimbra::app

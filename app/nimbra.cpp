@@ -1,0 +1,35 @@
+#include "app/nimbra.h"
+
+#include "app/activitywindows.h"
+#include "app/frmmenu.h"
+#include "app/singleinstance.h"
+#include "ui/messages.h"
+#include "ui/svgcache.h"
+
+#include <QApplication>
+
+namespace nimbra::app {
+
+int run(QApplication& application)
+{
+    QApplication::setApplicationName(QStringLiteral("Nimbra"));
+    QApplication::setApplicationVersion(QStringLiteral("1.00"));
+    QApplication::setOrganizationName(QStringLiteral("Nimbra"));
+    QGuiApplication::setDesktopFileName(QStringLiteral("io.github.nimbra.Nimbra"));
+    QApplication::setWindowIcon(ui::svgIcon(QStringLiteral(":/assets/icon_frame0.svg")));
+
+    SingleInstance instance;
+    if (!instance.acquire()) {
+        ui::showMessage(nullptr, QStringLiteral("Programma già in esecuzione!"), ui::MsgIcon::Exclamation);
+        return 0;
+    }
+
+    ActivityWindows activities(programActivities());
+    FrmMenu menu(activities);
+    menu.load();
+    const int code = application.exec();
+    activities.closeAll();
+    return code;
+}
+
+} // namespace nimbra::app

@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Installs what is missing (Debian/Ubuntu, apt-get) and builds a Release build.
+#   scripts/setup.sh            build dependencies only
+#   scripts/setup.sh --tests    also what the test suite needs
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(cmake ninja-build g++ qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev)
+if [[ "${1:-}" == "--tests" ]]; then
+  packages+=(xvfb xdotool x11-utils x11-apps imagemagick python3 python3-xlib dbus at-spi2-core
+             desktop-file-utils appstream dpkg-dev file)
+fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+
+if ((${#missing[@]})); then
+  echo "Installing: ${missing[*]}"
+  SUDO=""
+  if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
+  $SUDO apt-get update
+  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
+fi
+
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$(nproc)"

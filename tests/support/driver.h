@@ -1,0 +1,19 @@
+#pragma once
+#include "ui/form.h"
+
+#include <QStringList>
+
+namespace nimbra::test {
+
+// Clicks a control the way a child does: a left click in the middle of what is visible
+// at that point of the window, so whatever lies on top receives it.
+void clickAt(QWidget* window, QPoint pos);
+void clickControl(QWidget* control);
+void doubleClickControl(QWidget* control);
+// The control's position in its window's coordinates.
+QPoint centreInWindow(QWidget* control);
+
+// Names of the visible elements of an array, by index.
+QList<int> visibleIndices(ui::Form* form, const char* arrayName);
+
+} // namespace nimbra::test

@@ -1,0 +1,138 @@
+#include "ui/anibutton.h"
+
+#include "ui/svgcache.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyleOptionFocusRect>
+
+namespace nimbra::ui {
+
+AniButton::AniButton(QWidget* parent) : QAbstractButton(parent)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setAttribute(Qt::WA_Hover);
+}
+
+void AniButton::setFrames(const QString& first, const QString& second)
+{
+    m_frames[0] = first;
+    m_frames[1] = second;
+    update();
+}
+
+int AniButton::currentFrame() const
+{
+    return (m_hover || isDown()) ? 1 : 0;
+}
+
+void AniButton::setCaptionColour(const QColor& colour)
+{
+    m_caption = colour;
+    update();
+}
+
+QColor AniButton::captionColour() const
+{
+    return m_caption.isValid() ? m_caption : palette().color(QPalette::ButtonText);
+}
+
+void AniButton::setFaceColour(const QColor& colour)
+{
+    m_face = colour;
+    update();
+}
+
+QSize AniButton::sizeHint() const
+{
+    return size();
+}
+
+void AniButton::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    const QRect r = rect();
+    const QColor face = m_face.isValid() ? m_face : palette().color(QPalette::Button);
+    p.fillRect(r, face);
+
+    // A classic raised bevel, sunken while pressed.
+    const bool down = isDown();
+    const QColor light = down ? QColor(64, 64, 64) : QColor(255, 255, 255);
+    const QColor dark = down ? QColor(255, 255, 255) : QColor(64, 64, 64);
+    const QColor mid = face.darker(140);
+    p.setPen(QColor(0, 0, 0));
+    p.drawRect(r.adjusted(0, 0, -1, -1));
+    p.setPen(light);
+    p.drawLine(1, 1, r.width() - 3, 1);
+    p.drawLine(1, 1, 1, r.height() - 3);
+    p.setPen(dark);
+    p.drawLine(1, r.height() - 2, r.width() - 2, r.height() - 2);
+    p.drawLine(r.width() - 2, 1, r.width() - 2, r.height() - 2);
+    if (!down) {
+        p.setPen(mid);
+        p.drawLine(2, r.height() - 3, r.width() - 3, r.height() - 3);
+        p.drawLine(r.width() - 3, 2, r.width() - 3, r.height() - 3);
+    }
+
+    const QPoint shift = down ? QPoint(1, 1) : QPoint(0, 0);
+    QRect inner = r.adjusted(4, 3, -4, -3).translated(shift);
+
+    // Picture on the left, caption beside it; on a tall, narrow button the picture goes on top.
+    const QString& frame = m_frames[currentFrame()];
+    QRect textArea = inner;
+    if (!frame.isEmpty()) {
+        const QSize ps = svgNaturalSize(frame);
+        const bool onTop = r.height() >= 2 * ps.height() + 12 && r.width() < 3 * r.height();
+        QPoint at;
+        if (onTop) {
+            at = QPoint(inner.center().x() - ps.width() / 2, inner.top() + 2);
+            textArea.setTop(at.y() + ps.height() + 2);
+        } else {
+            at = QPoint(inner.left() + 2, inner.center().y() - ps.height() / 2 + 1);
+            textArea.setLeft(at.x() + ps.width() + 4);
+        }
+        p.drawPixmap(at, svgPixmap(frame, ps, devicePixelRatioF()));
+    }
+
+    p.setFont(font());
+    p.setPen(isEnabled() ? captionColour() : palette().color(QPalette::Disabled, QPalette::ButtonText));
+    const int flags = Qt::AlignCenter | Qt::TextWordWrap;
+    p.drawText(textArea, flags, text());
+
+    if (hasFocus()) {
+        QRect focus = p.boundingRect(textArea, flags, text()).adjusted(-2, -1, 2, 1) & inner;
+        QStyleOptionFocusRect opt;
+        opt.initFrom(this);
+        opt.rect = focus;
+        opt.backgroundColor = face;
+        style()->drawPrimitive(QStyle::PE_FrameFocusRect, &opt, &p, this);
+        p.setPen(QPen(QColor(0, 0, 0), 1, Qt::DotLine));
+        p.drawRect(focus);
+    }
+}
+
+void AniButton::keyPressEvent(QKeyEvent* event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && !event->isAutoRepeat()) {
+        event->accept();
+        animateClick();
+        return;
+    }
+    QAbstractButton::keyPressEvent(event);
+}
+
+void AniButton::enterEvent(QEnterEvent* event)
+{
+    m_hover = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void AniButton::leaveEvent(QEvent* event)
+{
+    m_hover = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+} // namespace nimbra::ui

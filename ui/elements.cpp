@@ -1,0 +1,384 @@
+#include "ui/elements.h"
+
+#include "ui/svgcache.h"
+#include "ui/text.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QRegularExpression>
+
+namespace nimbra::ui {
+
+QString controlName(const char* name, int index)
+{
+    QString n = QString::fromLatin1(name);
+    if (index >= 0)
+        n += QStringLiteral("(%1)").arg(index);
+    return n;
+}
+
+bool DropFilter::accepts(const QWidget* self, const QMimeData* data, const QObject* source) const
+{
+    if (m_type.isEmpty() || !data || !data->hasFormat(m_type))
+        return false;
+    const auto* widget = qobject_cast<const QWidget*>(source);
+    return widget && widget->window() == self->window();
+}
+
+// ---------------------------------------------------------------- Label
+
+Label::Label(QWidget* parent) : QLabel(parent)
+{
+    setTextFormat(Qt::PlainText);
+    setWordWrap(true);
+    setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    setAutoFillBackground(false);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setMargin(0);
+    setIndent(0);
+}
+
+void Label::setCaption(const QString& caption)
+{
+    m_caption = caption;
+    const QString shown = displayText(caption);
+    setText(shown);
+    setAccessibleName(shown);
+    fitWords();
+}
+
+void Label::setNominalFont(const QFont& font)
+{
+    m_nominal = font;
+    fitWords();
+}
+
+void Label::fitWords()
+{
+    if (m_nominal.pixelSize() <= 0) {
+        return;
+    }
+    QFont f = m_nominal;
+    const int room = width() - contentsMargins().left() - contentsMargins().right();
+    if (room > 0) {
+        const QStringList words = text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+        while (f.pixelSize() > 6) {
+            const QFontMetrics fm(f);
+            int widest = 0;
+            for (const QString& w : words)
+                widest = std::max(widest, fm.horizontalAdvance(w));
+            if (widest <= room)
+                break;
+            f.setPixelSize(f.pixelSize() - 1);
+        }
+    }
+    if (f != font())
+        setFont(f);
+}
+
+void Label::setColour(const QColor& colour)
+{
+    if (colour == m_colour)
+        return;
+    m_colour = colour;
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, colour);
+    setPalette(pal);
+}
+
+void Label::setBorder(bool border)
+{
+    m_border = border;
+    setContentsMargins(border ? QMargins(2, 1, 1, 1) : QMargins());
+    update();
+}
+
+void Label::paintEvent(QPaintEvent* event)
+{
+    QLabel::paintEvent(event);
+    if (m_border) {
+        // The border keeps the window-text colour, whatever the caption's colour.
+        QPainter p(this);
+        p.setPen(QPen(QColor(Qt::black), 1));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+void Label::setDropType(const QString& mimeType)
+{
+    m_drop.setDropType(mimeType);
+    setAcceptDrops(m_drop.isDropTarget());
+}
+
+void Label::mousePressEvent(QMouseEvent* event)
+{
+    m_pressed = event->button() == Qt::LeftButton;
+    m_swallowRelease = false;
+    event->accept();
+}
+
+void Label::mouseReleaseEvent(QMouseEvent* event)
+{
+    const bool click = m_pressed && !m_swallowRelease && event->button() == Qt::LeftButton
+        && rect().contains(event->position().toPoint());
+    m_pressed = false;
+    m_swallowRelease = false;
+    event->accept();
+    if (click)
+        emit clicked();
+}
+
+void Label::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    event->accept();
+    if (event->button() != Qt::LeftButton)
+        return;
+    // The second press of a double click is not a click of its own.
+    m_swallowRelease = true;
+    emit doubleClicked();
+}
+
+void Label::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (m_drop.accepts(this, event->mimeData(), event->source()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void Label::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (m_drop.accepts(this, event->mimeData(), event->source()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void Label::dropEvent(QDropEvent* event)
+{
+    if (!m_drop.accepts(this, event->mimeData(), event->source())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    emit dropped();
+}
+
+// ---------------------------------------------------------------- Shape
+
+Shape::Shape(QWidget* parent, ShapeKind kind, Fill fill, const QColor& colour, int borderWidth)
+    : QWidget(parent), m_kind(kind), m_fill(fill), m_colour(colour), m_borderWidth(borderWidth)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+}
+
+void Shape::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing, m_kind != ShapeKind::Rectangle);
+
+    const QColor ground = palette().color(QPalette::Base);
+    const QColor border = palette().color(QPalette::WindowText);
+
+    // The border lies inside the shape's box, as thick as it is.
+    const qreal half = m_borderWidth / 2.0;
+    QRectF box = QRectF(rect()).adjusted(half, half, -half, -half);
+    if (m_kind == ShapeKind::Circle) {
+        const qreal d = std::min(box.width(), box.height());
+        box = QRectF(box.center().x() - d / 2, box.center().y() - d / 2, d, d);
+    }
+
+    QPainterPath path;
+    switch (m_kind) {
+    case ShapeKind::Rectangle:
+        path.addRect(box);
+        break;
+    case ShapeKind::Oval:
+    case ShapeKind::Circle:
+        path.addEllipse(box);
+        break;
+    case ShapeKind::RoundedRectangle: {
+        const qreal r = std::min(box.width(), box.height()) / 4.0;
+        path.addRoundedRect(box, r, r);
+        break;
+    }
+    }
+
+    switch (m_fill) {
+    case Fill::Solid:
+    case Fill::Opaque:
+        p.fillPath(path, m_colour);
+        break;
+    case Fill::White:
+        p.fillPath(path, ground);
+        break;
+    case Fill::CrossHatch:
+    case Fill::Vertical:
+    case Fill::Horizontal: {
+        p.fillPath(path, ground);
+        const Qt::BrushStyle style = m_fill == Fill::CrossHatch ? Qt::DiagCrossPattern
+            : m_fill == Fill::Vertical                        ? Qt::VerPattern
+                                                              : Qt::HorPattern;
+        p.fillPath(path, QBrush(m_colour, style));
+        break;
+    }
+    }
+
+    QPen pen(border, m_borderWidth);
+    pen.setJoinStyle(Qt::MiterJoin);
+    p.strokePath(path, pen);
+}
+
+// ---------------------------------------------------------------- Line
+
+Line::Line(QWidget* parent, QPoint from, QPoint to, const QColor& colour, int width)
+    : QWidget(parent), m_from(from), m_to(to), m_colour(colour), m_width(width)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    const int pad = (width + 1) / 2 + 1;
+    setGeometry(QRect(from, to).normalized().adjusted(-pad, -pad, pad, pad));
+}
+
+void Line::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    p.setPen(QPen(m_colour, m_width, Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(m_from - pos(), m_to - pos());
+}
+
+// ---------------------------------------------------------------- Picture
+
+Picture::Picture(QWidget* parent) : QWidget(parent)
+{
+    updateMouseTransparency();
+}
+
+void Picture::setPicture(const QString& resource)
+{
+    if (resource == m_resource)
+        return;
+    m_resource = resource;
+    update();
+}
+
+void Picture::setStretch(bool stretch)
+{
+    m_stretch = stretch;
+    update();
+}
+
+void Picture::setBorder(bool border)
+{
+    m_border = border;
+    update();
+}
+
+void Picture::setInset(int pixels)
+{
+    m_inset = pixels;
+    update();
+}
+
+void Picture::setBackground(const QColor& colour)
+{
+    m_background = colour;
+    update();
+}
+
+void Picture::setDescription(const QString& description)
+{
+    setAccessibleName(description);
+    setAccessibleDescription(description);
+}
+
+void Picture::setInteractive(bool interactive)
+{
+    m_interactive = interactive;
+    setMouseTracking(interactive);
+    updateMouseTransparency();
+}
+
+void Picture::setDropType(const QString& mimeType)
+{
+    m_drop.setDropType(mimeType);
+    setAcceptDrops(m_drop.isDropTarget());
+    updateMouseTransparency();
+}
+
+void Picture::updateMouseTransparency()
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents, !m_interactive && !m_drop.isDropTarget());
+}
+
+void Picture::paintEvent(QPaintEvent*)
+{
+    QPainter p(this);
+    if (m_background.isValid())
+        p.fillRect(rect(), m_background);
+    QRect area = rect();
+    if (m_border)
+        area.adjust(1, 1, -1, -1);
+    if (!m_resource.isEmpty()) {
+        const QSize size = m_stretch ? area.size() : svgNaturalSize(m_resource);
+        const QPoint origin = area.topLeft() + QPoint(m_inset, m_inset);
+        p.setClipRect(area);
+        p.drawPixmap(origin, svgPixmap(m_resource, size, devicePixelRatioF()));
+        p.setClipping(false);
+    }
+    if (m_border) {
+        p.setPen(QPen(palette().color(QPalette::WindowText), 1));
+        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    }
+}
+
+void Picture::mousePressEvent(QMouseEvent* event)
+{
+    if (!m_interactive) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    emit pressed(event->button());
+}
+
+void Picture::mouseMoveEvent(QMouseEvent* event)
+{
+    if (!m_interactive) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    emit moved();
+}
+
+void Picture::dragEnterEvent(QDragEnterEvent* event)
+{
+    if (m_drop.accepts(this, event->mimeData(), event->source()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void Picture::dragMoveEvent(QDragMoveEvent* event)
+{
+    if (m_drop.accepts(this, event->mimeData(), event->source()))
+        event->acceptProposedAction();
+    else
+        event->ignore();
+}
+
+void Picture::dropEvent(QDropEvent* event)
+{
+    if (!m_drop.accepts(this, event->mimeData(), event->source())) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    emit dropped();
+}
+
+} // namespace nimbra::ui

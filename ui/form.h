@@ -1,0 +1,108 @@
+#pragma once
+#include "ui/anibutton.h"
+#include "ui/controlarray.h"
+#include "ui/elements.h"
+
+#include <QHash>
+#include <QWidget>
+
+#include <span>
+#include <vector>
+
+namespace nimbra::ui {
+
+// One row of a window's control table. Positions are in twips; for a line, left/top is
+// its start and width/height its end point. Rows are built in table order, so a later
+// row lies over an earlier one.
+enum class Kind { Label, Shape, Picture, PictureBox, Line };
+
+struct ElementSpec {
+    Kind kind = Kind::Label;
+    const char* name = "";
+    int index = -1;  // -1: not an element of a control array
+    int left = 0, top = 0, width = 0, height = 0;
+    const char* text = nullptr;  // caption of a label, resource path of a picture
+    double points = 0;
+    bool bold = false, italic = false;
+    QRgb colour = 0xff000000;  // text, line, or fill colour
+    bool border = false;       // single border of a label or picture
+    bool visible = true;
+    ShapeKind shape = ShapeKind::Rectangle;
+    Fill fill = Fill::Solid;
+    int lineWidth = 3;         // pixels: a shape's border, a line's width
+    bool stretch = false;      // picture stretched to its box
+    int inset = 0;             // pixels between the box's corner and a natural-size picture
+    const char* description = nullptr;  // what a picture shows, for screen readers
+};
+
+struct ButtonSpec {
+    const char* name = "";
+    int index = -1;
+    int left = 0, top = 0, width = 0, height = 0;
+    const char* caption = "";
+    double points = 12;
+    bool bold = false;
+    QRgb captionColour = 0;  // 0: the system's button-text colour
+    const char* frame1 = "";
+    const char* frame2 = "";
+    int tabOrder = 0;
+    bool visible = true;
+};
+
+// A paper line painted behind every control, in twips.
+struct PaperLine {
+    int x1, y1, x2, y2;
+    QRgb colour;
+    int width;
+};
+
+// A fixed-size window whose client area is given in twips, with its paper and its
+// controls built from tables.
+class Form : public QWidget {
+    Q_OBJECT
+public:
+    Form(const char* name, const QString& caption, int clientWidthTwips, int clientHeightTwips,
+         QWidget* parent = nullptr);
+
+    void setPaper(std::vector<PaperLine> lines);
+    const std::vector<PaperLine>& paper() const { return m_paper; }
+    // The squared paper of an exercise book: 30 vertical and 29 horizontal lines, 360 twips apart.
+    static std::vector<PaperLine> squaredPaper();
+
+    void build(std::span<const ElementSpec> rows);
+    void buildButtons(std::span<const ButtonSpec> rows);
+
+    // Centres the whole window (frame included) on its screen.
+    void centreOnScreen();
+
+    QWidget* control(const QString& name) const { return m_controls.value(name); }
+    Label* label(const char* name, int index = -1) const;
+    Shape* shape(const char* name, int index = -1) const;
+    Picture* picture(const char* name, int index = -1) const;
+    AniButton* button(const char* name, int index = -1) const;
+    Line* line(const char* name, int index = -1) const;
+
+    template <class T>
+    ControlArray<T> array(const char* name) const
+    {
+        ControlArray<T> result;
+        const auto it = m_arrays.find(QString::fromLatin1(name));
+        if (it != m_arrays.end())
+            for (const auto& [index, widget] : *it)
+                if (auto* c = qobject_cast<T*>(widget))
+                    result.add(index, c);
+        return result;
+    }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    void registerControl(const char* name, int index, QWidget* widget);
+
+    std::vector<PaperLine> m_paper;
+    QHash<QString, QWidget*> m_controls;
+    QHash<QString, std::map<int, QWidget*>> m_arrays;
+};
+
+} // namespace nimbra::ui

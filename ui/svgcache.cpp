@@ -1,0 +1,64 @@
+#include "ui/svgcache.h"
+
+#include <QHash>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <memory>
+
+namespace nimbra::ui {
+
+namespace {
+
+QSvgRenderer* renderer(const QString& resource)
+{
+    static QHash<QString, std::shared_ptr<QSvgRenderer>> renderers;
+    auto it = renderers.find(resource);
+    if (it == renderers.end())
+        it = renderers.insert(resource, std::make_shared<QSvgRenderer>(resource));
+    return it->get();
+}
+
+} // namespace
+
+QSize svgNaturalSize(const QString& resource)
+{
+    return renderer(resource)->defaultSize();
+}
+
+QPixmap svgPixmap(const QString& resource, QSize logicalSize, qreal devicePixelRatio)
+{
+    static QHash<QString, QPixmap> cache;
+    const QSize device = (QSizeF(logicalSize) * devicePixelRatio).toSize();
+    const QString key = QStringLiteral("%1|%2x%3").arg(resource).arg(device.width()).arg(device.height());
+    auto it = cache.constFind(key);
+    if (it != cache.constEnd())
+        return *it;
+
+    QImage image(device, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    if (QSvgRenderer* r = renderer(resource); r->isValid()) {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing);
+        r->render(&p, QRectF(QPointF(0, 0), QSizeF(device)));
+    }
+    QPixmap pixmap = QPixmap::fromImage(image);
+    pixmap.setDevicePixelRatio(devicePixelRatio);
+    cache.insert(key, pixmap);
+    return pixmap;
+}
+
+QIcon svgIcon(const QString& resource)
+{
+    static QHash<QString, QIcon> icons;
+    auto it = icons.constFind(resource);
+    if (it != icons.constEnd())
+        return *it;
+    QIcon icon;
+    for (int size : {16, 32, 48, 64})
+        icon.addPixmap(svgPixmap(resource, QSize(size, size), 1.0));
+    icons.insert(resource, icon);
+    return icon;
+}
+
+} // namespace nimbra::ui
