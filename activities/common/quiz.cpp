@@ -1,0 +1,93 @@
+#include "activities/common/quiz.h"
+
+#include "state/quizstate.h"
+#include "ui/messages.h"
+
+#include <algorithm>
+
+namespace nimbra::activities {
+
+using state::quiz;
+
+bool ProblemSet::tuttiFatti() const
+{
+    return !ProblemiFatti.empty()
+        && std::all_of(ProblemiFatti.begin(), ProblemiFatti.end(), [](int16_t v) { return v == 1; });
+}
+
+bool ProblemSet::fatto(int problem) const
+{
+    return problem >= 1 && problem <= count() && ProblemiFatti[size_t(problem - 1)] == 1;
+}
+
+void ProblemSet::segnaFatto(int problem)
+{
+    if (problem >= 1 && problem <= count())
+        ProblemiFatti[size_t(problem - 1)] = 1;
+}
+
+namespace {
+
+void setVisible(QWidget* w, bool visible)
+{
+    if (w)
+        w->setVisible(visible);
+}
+
+void setStatus(ui::Form& form, const QString& text)
+{
+    if (ui::Label* status = form.label("Label4"))
+        status->setCaption(text);
+}
+
+void writeCounter(ui::Form& form, int index, int16_t value)
+{
+    if (ui::Label* l = form.label("Label7", index))
+        l->setCaption(state::testoContatore(value));
+}
+
+} // namespace
+
+void verdettoGiusto(ui::Form& form, const QString& statusText)
+{
+    quiz().ErroriDiFila = 0;
+    setVisible(form.button("AniPushButton3"), false);
+    setStatus(form, statusText);
+    setVisible(form.picture("Image3"), true);
+    setVisible(form.picture("Image4"), false);
+    state::aggiungiUno(quiz().NumCorretti);
+    writeCounter(form, 0, quiz().NumCorretti);
+}
+
+void verdettoSbagliato(ui::Form& form)
+{
+    setStatus(form, QStringLiteral("Controlla bene!!!"));
+    setVisible(form.picture("Image3"), false);
+    setVisible(form.picture("Image4"), true);
+    state::aggiungiUno(quiz().ErroriDiFila);
+    state::aggiungiUno(quiz().NumErrati);
+    writeCounter(form, 1, quiz().NumErrati);
+    if (quiz().ErroriDiFila >= 3)
+        setVisible(form.button("AniPushButton3"), true);
+}
+
+void azzeraConteggio(ui::Form& form, ProblemSet& problems)
+{
+    quiz().Controllato = state::NO;
+    quiz().NumCorretti = 0;
+    quiz().NumErrati = 0;
+    setVisible(form.picture("Image3"), false);
+    setVisible(form.picture("Image4"), false);
+    setVisible(form.button("AniPushButton3"), false);
+    writeCounter(form, 0, quiz().NumCorretti);
+    writeCounter(form, 1, quiz().NumErrati);
+    setStatus(form, QStringLiteral("Ricominciamo"));
+    problems.azzera();
+}
+
+void mostraAiuto(ui::Form& form)
+{
+    ui::showMessage(&form, QStringLiteral("Aiuto non ancora attivo"), ui::MsgIcon::Information);
+}
+
+} // namespace nimbra::activities

@@ -1,0 +1,41 @@
+#pragma once
+#include "ui/form.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace nimbra::activities {
+
+// The problem variables of one question-and-answer activity. Each activity window keeps its
+// own, so two activities open at once never judge against each other's problem.
+struct ProblemSet {
+    int16_t ProblemaCorrente = 0;          // problem on show, 0 = none
+    std::vector<int16_t> ProblemiFatti;    // entry p - 1 is 1 once problem p was answered right
+    int16_t NumeroEstratto = 0;            // last draw
+
+    void crea(int count) { ProblemiFatti.assign(size_t(count), 0); ProblemaCorrente = 0; NumeroEstratto = 0; }
+    int count() const { return int(ProblemiFatti.size()); }
+    bool tuttiFatti() const;
+    // Safe for any value: false outside 1 … count().
+    bool fatto(int problem) const;
+    void segnaFatto(int problem);
+    void azzera() { std::fill(ProblemiFatti.begin(), ProblemiFatti.end(), int16_t(0)); }
+};
+
+// The verdict furniture that "In viaggio" and "Fattori climatici" share: status line
+// `Label4`, faces `Image3` / `Image4`, counters `Label7(0)` / `Label7(1)`, help button
+// `AniPushButton3`, and the shared score.
+
+// A right answer: the run of errors ends, the help button goes, smiling face, one more right.
+void verdettoGiusto(ui::Form& form, const QString& statusText);
+// A wrong answer: frowning face, one more wrong; the help button shows from three in a row.
+void verdettoSbagliato(ui::Form& form);
+// "azzera conteggio": score and faces back to the start, "Ricominciamo"; the run of errors stays.
+void azzeraConteggio(ui::Form& form, ProblemSet& problems);
+// The help button's message.
+void mostraAiuto(ui::Form& form);
+
+inline const QString kCliccaRisposta = QStringLiteral("Clicca sulla risposta giusta --->");
+inline const QString kComplimenti = QStringLiteral("Complimenti li hai fatti tutti");
+
+} // namespace nimbra::activities
