@@ -1,0 +1,61 @@
+# Shared helpers for the end-to-end tests that run the real program under Xvfb.
+# Sourced by tests/xvfb_*.sh; needs xvfb, xdotool, x11-utils, imagemagick.
+
+xvfb_start() {
+  # A display number of our own, so tests can run side by side.
+  local fdfile; fdfile=$(mktemp)
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
+  XVFB_PID=$!
+  for _ in $(seq 100); do [[ -s $fdfile ]] && break; sleep 0.05; done
+  DISPLAY=:$(head -n1 "$fdfile"); export DISPLAY
+  rm -f "$fdfile"
+  XDG_RUNTIME_DIR=$(mktemp -d); chmod 700 "$XDG_RUNTIME_DIR"; export XDG_RUNTIME_DIR
+  trap xvfb_stop EXIT
+}
+
+xvfb_stop() {
+  jobs -p | xargs -r kill -9 2>/dev/null
+  kill "$XVFB_PID" 2>/dev/null
+  wait 2>/dev/null
+  rm -rf "$XDG_RUNTIME_DIR"
+}
+
+fail() { echo "FAIL: $*" >&2; exit 1; }
+
+# Window ids whose title matches exactly, mapped and viewable.
+windows_named() {
+  local id
+  # xdotool matches names without regard to case: compare the exact title afterwards.
+  for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
+    [[ $(xdotool getwindowname "$id" 2>/dev/null) == "$1" ]] || continue
+    xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && echo "$id"
+  done
+}
+
+wait_for_window() {  # name [seconds]
+  local deadline=$((SECONDS + ${2:-15})) ids
+  while ((SECONDS < deadline)); do
+    ids=$(windows_named "$1")
+    [[ -n $ids ]] && { echo "$ids" | head -n1; return 0; }
+    sleep 0.1
+  done
+  return 1
+}
+
+wait_gone() {  # pid seconds
+  local deadline=$((SECONDS + $2))
+  while ((SECONDS < deadline)); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done
+  return 1
+}
+
+screenshot() {  # file [window-id]
+  if [[ -n ${2:-} ]]; then xwd -silent -id "$2" | convert xwd:- "$1"
+  else xwd -silent -root | convert xwd:- "$1"; fi
+}
+
+colour_count() { convert "$1" -format '%k' info:; }
+
+# Client-area origin of a window on the root.
+window_origin() {
+  xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}'
+}
