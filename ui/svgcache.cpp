@@ -48,16 +48,19 @@ QPixmap svgPixmap(const QString& resource, QSize logicalSize, qreal devicePixelR
     return pixmap;
 }
 
-QIcon svgIcon(const QString& resource)
+QIcon svgIcon(const QString& resource, std::initializer_list<int> sizes)
 {
     static QHash<QString, QIcon> icons;
-    auto it = icons.constFind(resource);
+    QString key = resource;
+    for (int size : sizes)
+        key += QLatin1Char('|') + QString::number(size);
+    auto it = icons.constFind(key);
     if (it != icons.constEnd())
         return *it;
     QIcon icon;
-    for (int size : {16, 32, 48, 64})
+    for (int size : sizes)
         icon.addPixmap(svgPixmap(resource, QSize(size, size), 1.0));
-    icons.insert(resource, icon);
+    icons.insert(key, icon);
     return icon;
 }
 

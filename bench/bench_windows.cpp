@@ -1,0 +1,146 @@
+// Opening each window (build + first paint) and the work of single clicks, as medians,
+// each also as a ratio to building and painting the floor window in the same process.
+#include "app/activitywindows.h"
+#include "app/frmmenu.h"
+#include "ui/anibutton.h"
+#include "ui/form.h"
+#include "ui/messages.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QPixmap>
+
+#include <algorithm>
+#include <cstdio>
+#include <functional>
+#include <vector>
+
+using namespace nimbra;
+
+namespace {
+
+class SilentMessages : public ui::MessageService {
+public:
+    ui::MsgAnswer show(QWidget*, const ui::Message&) override { return ui::MsgAnswer::Ok; }
+};
+
+double medianMs(int runs, const std::function<void()>& work)
+{
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void paint(QWidget* w)
+{
+    QPixmap pixmap(w->size());
+    w->render(&pixmap);
+}
+
+void click(QWidget* w)
+{
+    const QPointF at = QRectF(w->rect()).center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QApplication::sendEvent(w, &release);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ui::setMessageService(std::make_unique<SilentMessages>());
+    const int runs = argc > 1 ? std::max(3, atoi(argv[1])) : 31;
+
+    // Warm-up: the first window pays for the font and the style once, in every program.
+    {
+        QWidget w;
+        w.setFixedSize(715, 498);
+        paint(&w);
+    }
+
+    const double floor = medianMs(runs, [] {
+        QWidget window;
+        window.setFixedSize(715, 498);
+        QLabel label(QStringLiteral("floor"), &window);
+        label.move(20, 20);
+        paint(&window);
+    });
+
+    app::ActivityWindows activities(app::programActivities());
+    std::printf("%-44s %10s %8s\n", "in-process (offscreen)", "median ms", "x floor");
+    std::printf("%-44s %10.3f %8.2f\n", "floor window: build + paint", floor, 1.0);
+
+    const double menu = medianMs(runs, [&] {
+        app::FrmMenu m(activities);
+        paint(&m);
+    });
+    std::printf("%-44s %10.3f %8.2f\n", "FrmMenu: build + paint", menu, menu / floor);
+
+    const char* names[] = {"FrmUno (In viaggio)", "FrmDue (Fattori climatici)", "FrmTre (Ingredienti)"};
+    for (int i = 0; i < 3; ++i) {
+        const auto factory = app::programActivities()[size_t(i)];
+        const double open = medianMs(runs, [&] {
+            ui::Form* f = factory();
+            paint(f);
+            delete f;
+        });
+        std::printf("%-44s %10.3f %8.2f\n", (QByteArray(names[i]) + ": build + paint").constData(), open, open / floor);
+    }
+
+    // "Controlla" on a full pot, then "cambia" (outside the timing) to refill it.
+    {
+        ui::Form* pot = app::programActivities()[2]();
+        pot->show();
+        ui::AniButton* controlla = pot->button("AniPushButton1");
+        ui::AniButton* cambia = pot->button("AniPushButton2");
+        auto names = pot->array<ui::Label>("LblIngredienti");
+        auto places = pot->array<ui::Label>("LblIngr");
+        if (controlla && cambia && names.size() >= 7 && places.size() == 7) {
+            std::vector<double> times;
+            for (int r = 0; r < runs; ++r) {
+                cambia->click();
+                for (int i = 0; i < 7; ++i)
+                    places[i]->setCaption(names[(i + r) % 12]->caption());
+                QElapsedTimer t;
+                t.start();
+                controlla->click();
+                QCoreApplication::processEvents();
+                times.push_back(double(t.nsecsElapsed()) / 1e6);
+            }
+            std::sort(times.begin(), times.end());
+            const double ms = times[times.size() / 2];
+            std::printf("%-44s %10.3f %8.2f\n", "FrmTre: Controlla on a full pot", ms, ms / floor);
+        }
+        delete pot;
+    }
+
+    // A box click in "Fattori climatici" with its repaint.
+    {
+        ui::Form* due = app::programActivities()[1]();
+        due->show();
+        QCoreApplication::processEvents();
+        ui::Label* box = due->label("Label3", 2);
+        if (box) {
+            const double ms = medianMs(runs, [&] {
+                click(box);
+                QCoreApplication::processEvents();
+            });
+            std::printf("%-44s %10.3f %8.2f\n", "FrmDue: box click + repaint", ms, ms / floor);
+        }
+        delete due;
+    }
+    return 0;
+}

@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Builds in Release and prints the performance table: start-up, memory and idle CPU of the
+# real program against a minimal Qt window (under Xvfb), then in-process window timings.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh --tests
+runs=${1:-7}
+
+fdfile=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null; rm -f "$fdfile"' EXIT
+for _ in $(seq 100); do [[ -s $fdfile ]] && break; sleep 0.05; done
+export DISPLAY=:$(head -n1 "$fdfile")
+
+echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(uname -sr)"
+echo
+/usr/bin/python3 bench/startup.py build/release/nimbra build/release/bench/nimbra_floor "$runs"
+echo
+QT_QPA_PLATFORM=offscreen build/release/bench/nimbra_bench 31
