@@ -1,0 +1,169 @@
+// Screen readers, HiDPI and touch on the real windows.
+#include "app/activitywindows.h"
+#include "app/frmmenu.h"
+#include "support/fakemessages.h"
+#include "ui/form.h"
+#include "ui/svgcache.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QPainter>
+#include <QTest>
+
+using namespace nimbra;
+
+namespace {
+
+// The menu and the three activity windows, as the program builds them.
+struct AllWindows {
+    app::ActivityWindows activities{app::programActivities()};
+    app::FrmMenu menu{activities};
+    QList<ui::Form*> forms;
+
+    AllWindows()
+    {
+        menu.show();
+        forms << &menu;
+        for (int i = 0; i < activities.count(); ++i)
+            forms << activities.open(i);
+    }
+};
+
+QString accessibleName(QWidget* w)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+    return iface ? iface->text(QAccessible::Name) : QString();
+}
+
+bool accessibleInvisible(QWidget* w)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
+    return iface && iface->state().invisible;
+}
+
+} // namespace
+
+class TestPlatform : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { QAccessible::setActive(true); }
+
+    void everyControlTellsAScreenReaderWhatItIs()
+    {
+        AllWindows all;
+        int labels = 0, buttons = 0, pictures = 0;
+        for (ui::Form* form : all.forms) {
+            for (ui::Label* l : form->findChildren<ui::Label*>()) {
+                ++labels;
+                QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(l);
+                QVERIFY(iface);
+                QCOMPARE(iface->role(), QAccessible::StaticText);
+                QCOMPARE(accessibleName(l), QString(l->caption()).replace(QChar(13), QChar(10)));
+                QCOMPARE(accessibleInvisible(l), l->isHidden() || !form->isVisible());
+            }
+            for (ui::AniButton* b : form->findChildren<ui::AniButton*>()) {
+                ++buttons;
+                QCOMPARE(QAccessible::queryAccessibleInterface(b)->role(), QAccessible::Button);
+                QCOMPARE(accessibleName(b), b->text());
+                QCOMPARE(accessibleInvisible(b), b->isHidden());
+            }
+            for (ui::Picture* p : form->findChildren<ui::Picture*>()) {
+                if (p->x() >= form->width())
+                    continue;  // picture stores outside the page are never seen
+                ++pictures;
+                QVERIFY2(!accessibleName(p).isEmpty(), qPrintable(form->objectName() + "/" + p->objectName()));
+            }
+        }
+        QVERIFY(labels > 10 && buttons >= 7 && pictures >= 1);
+    }
+
+    void statusAndCountersAnnounceTheirChanges()
+    {
+        AllWindows all;
+        // A recorder of accessibility events, installed the way assistive technology sees them.
+        static QList<QPair<QObject*, QAccessible::Event>> events;
+        events.clear();
+        QAccessible::installUpdateHandler([](QAccessibleEvent* e) { events.append({e->object(), e->type()}); });
+        for (ui::Form* form : all.forms) {
+            for (const char* name : {"Label4", "Label7"}) {
+                ui::Label* l = form->label(name, QByteArray(name) == "Label7" ? 0 : -1);
+                if (!l)
+                    continue;
+                events.clear();
+                l->setCaption(l->caption() + QStringLiteral("1"));
+                const bool announced = std::any_of(events.begin(), events.end(), [&](const auto& e) {
+                    return e.first == l && (e.second == QAccessible::NameChanged || e.second == QAccessible::TextUpdated);
+                });
+                QVERIFY2(announced, qPrintable(form->objectName() + "/" + l->objectName()));
+            }
+        }
+        QAccessible::installUpdateHandler(nullptr);
+    }
+
+    void artworkIsDrawnFromVectorsAtDoubleDensity()
+    {
+        AllWindows all;
+        QCOMPARE(all.menu.devicePixelRatioF(), 2.0);
+        for (ui::Form* form : all.forms) {
+            QPixmap shot = form->grab();
+            QCOMPARE(shot.devicePixelRatio(), 2.0);
+            QCOMPARE(shot.size(), form->size() * 2);
+            for (ui::Picture* p : form->findChildren<ui::Picture*>()) {
+                if (p->isHidden() || p->picture().isEmpty() || p->x() >= form->width())
+                    continue;
+                // The picture is rendered for the device pixels, not scaled up from a 1x bitmap.
+                const QImage onScreen = p->grab().toImage().convertToFormat(QImage::Format_ARGB32);
+                const QSize logical = p->stretch() ? p->size() : ui::svgNaturalSize(p->picture());
+                QCOMPARE(ui::svgPixmap(p->picture(), logical, 2.0).size(), logical * 2);
+                // Sharp edges: strong steps between neighbouring device pixels, which a copy
+                // blown up from half the resolution loses.
+                const QImage half = onScreen.scaled(onScreen.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                        .scaled(onScreen.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+                const auto steps = [](const QImage& img) {
+                    int n = 0;
+                    for (int y = 0; y < img.height(); ++y)
+                        for (int x = 1; x < img.width(); ++x) {
+                            const QColor a = img.pixelColor(x - 1, y), b = img.pixelColor(x, y);
+                            if (std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue()) > 180)
+                                ++n;
+                        }
+                    return n;
+                };
+                QVERIFY2(steps(onScreen) > steps(half), qPrintable(form->objectName() + "/" + p->objectName()));
+                // A 1x bitmap scaled up pixel by pixel fills every 2x2 block with one colour.
+                int mixedBlocks = 0;
+                for (int y = 0; y + 1 < onScreen.height(); y += 2)
+                    for (int x = 0; x + 1 < onScreen.width(); x += 2) {
+                        const QRgb c = onScreen.pixel(x, y);
+                        if (onScreen.pixel(x + 1, y) != c || onScreen.pixel(x, y + 1) != c || onScreen.pixel(x + 1, y + 1) != c)
+                            ++mixedBlocks;
+                    }
+                QVERIFY2(mixedBlocks > 0, qPrintable(form->objectName() + "/" + p->objectName()));
+            }
+        }
+    }
+
+    void tapsPressMenuButtons()
+    {
+        app::ActivityWindows activities(app::programActivities());
+        app::FrmMenu menu(activities);
+        menu.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        QPointingDevice* finger = QTest::createTouchDevice();
+        ui::AniButton* b = menu.button("AniPushButton1", 1);
+        const QPoint at = b->mapTo(&menu, b->rect().center());
+        QTest::touchEvent(&menu, finger).press(0, at, &menu);
+        QTest::touchEvent(&menu, finger).release(0, at, &menu);
+        QTRY_VERIFY(activities.window(1) && activities.window(1)->isVisible());
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    // Every window is rendered as on a HiDPI screen or an enlarged classroom board.
+    qputenv("QT_SCALE_FACTOR", "2");
+    QApplication app(argc, argv);
+    TestPlatform test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "tst_platform.moc"
