@@ -9,6 +9,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 namespace nimbra::ui {
@@ -21,10 +22,50 @@ QString controlName(const char* name, int index)
     return n;
 }
 
+namespace {
+
+QByteArray windowSecret(const QWidget* widget)
+{
+    QWidget* window = const_cast<QWidget*>(widget)->window();
+    QByteArray secret = window->property("nimbraDragSecret").toByteArray();
+    if (secret.isEmpty()) {
+        secret = QByteArray::number(QRandomGenerator::system()->generate64(), 16);
+        window->setProperty("nimbraDragSecret", secret);
+    }
+    return secret;
+}
+
+} // namespace
+
+QMimeData* makeDragData(const QWidget* source, const QString& mimeType, const QByteArray& payload)
+{
+    auto* data = new QMimeData;
+    data->setData(mimeType, windowSecret(source) + ':' + payload);
+    return data;
+}
+
+QByteArray DropFilter::payload(const QWidget* self, const QMimeData* data, const QObject* source) const
+{
+    if (m_type.isEmpty() || !data || !data->hasFormat(m_type))
+        return {};
+    const QByteArray raw = data->data(m_type);
+    const QByteArray secret = windowSecret(self) + ':';
+    if (raw.startsWith(secret))
+        return raw.mid(secret.size());
+    // A drag whose source the window system reports as one of this window's own widgets.
+    const auto* widget = qobject_cast<const QWidget*>(source);
+    if (widget && widget->window() == self->window())
+        return raw;
+    return {};
+}
+
 bool DropFilter::accepts(const QWidget* self, const QMimeData* data, const QObject* source) const
 {
     if (m_type.isEmpty() || !data || !data->hasFormat(m_type))
         return false;
+    const QByteArray raw = data->data(m_type);
+    if (raw.startsWith(windowSecret(self) + ':'))
+        return true;
     const auto* widget = qobject_cast<const QWidget*>(source);
     return widget && widget->window() == self->window();
 }
@@ -165,7 +206,7 @@ void Label::dropEvent(QDropEvent* event)
         return;
     }
     event->acceptProposedAction();
-    emit dropped();
+    emit dropped(m_drop.payload(this, event->mimeData(), event->source()));
 }
 
 // ---------------------------------------------------------------- Shape
@@ -378,7 +419,7 @@ void Picture::dropEvent(QDropEvent* event)
         return;
     }
     event->acceptProposedAction();
-    emit dropped();
+    emit dropped(m_drop.payload(this, event->mimeData(), event->source()));
 }
 
 } // namespace nimbra::ui

@@ -12,13 +12,19 @@ namespace nimbra::ui {
 // Name of one control: "Label4", or "Label9(3)" for element 3 of the array Label9.
 QString controlName(const char* name, int index);
 
+// The data of a drag started by `source`: the payload under a private MIME type, tagged with
+// a secret of the source's window, so only that window recognises it as its own.
+QMimeData* makeDragData(const QWidget* source, const QString& mimeType, const QByteArray& payload);
+
 // Drops are accepted only from this program's own drags of the given private type, started
-// inside the same window; anything dragged in from another program is ignored.
+// inside the same window; anything dragged in from another program (or window) is ignored.
 class DropFilter {
 public:
     void setDropType(const QString& mimeType) { m_type = mimeType; }
     bool isDropTarget() const { return !m_type.isEmpty(); }
     bool accepts(const QWidget* self, const QMimeData* data, const QObject* source) const;
+    // The payload of an accepted drop; empty when the drop is not accepted.
+    QByteArray payload(const QWidget* self, const QMimeData* data, const QObject* source) const;
 
 private:
     QString m_type;
@@ -44,7 +50,7 @@ public:
 signals:
     void clicked();
     void doubleClicked();
-    void dropped();
+    void dropped(const QByteArray& payload);
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -137,7 +143,7 @@ public:
 signals:
     void pressed(Qt::MouseButton button);
     void moved();
-    void dropped();
+    void dropped(const QByteArray& payload);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -1,0 +1,410 @@
+// Random events a child can make, from a fixed seed, on the real windows; after every event
+// the invariants below must hold. On a failure the seed and the shortest failing event list
+// found are printed. MONKEY_EVENTS and MONKEY_SEED change the length and the seed.
+#include "app/activitywindows.h"
+#include "app/frmmenu.h"
+#include "state/quizstate.h"
+#include "state/random.h"
+#include "ui/form.h"
+#include "ui/elements.h"
+#include "ui/messages.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QRegularExpression>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+#include <random>
+
+using namespace nimbra;
+
+namespace {
+
+enum class Type { Open, Close, Click, DoubleClick, Drop, ForeignDrop, Key, CloseMenu };
+
+struct Event {
+    Type type;
+    int window;     // 0..2 activity, -1 the menu
+    int target;     // control number in the window's list, or -1 for a point on the paper
+    int x, y;       // a point: inside the target, or on the window
+    int extra;      // key, card, button index …
+    bool yes;       // the answer to any Yes/No box during the event
+    QString describe() const;
+};
+
+const char* typeName(Type t)
+{
+    switch (t) {
+    case Type::Open: return "open";
+    case Type::Close: return "close";
+    case Type::Click: return "click";
+    case Type::DoubleClick: return "double-click";
+    case Type::Drop: return "drag-and-drop";
+    case Type::ForeignDrop: return "foreign-drop";
+    case Type::Key: return "key";
+    case Type::CloseMenu: return "close-menu";
+    }
+    return "?";
+}
+
+QString Event::describe() const
+{
+    return QStringLiteral("%1 w=%2 t=%3 (%4,%5) extra=%6%7")
+        .arg(QLatin1String(typeName(type)))
+        .arg(window)
+        .arg(target)
+        .arg(x)
+        .arg(y)
+        .arg(extra)
+        .arg(yes ? QStringLiteral(" yes") : QString());
+}
+
+// Answers every box with the answer the event carries.
+class MonkeyMessages : public ui::MessageService {
+public:
+    bool yes = false;
+    int shown = 0;
+    ui::MsgAnswer show(QWidget*, const ui::Message& m) override
+    {
+        ++shown;
+        if (m.buttons == ui::MsgButtons::YesNo)
+            return yes ? ui::MsgAnswer::Yes : ui::MsgAnswer::No;
+        return ui::MsgAnswer::Ok;
+    }
+};
+
+const QString kIngredienteMime = QStringLiteral("application/x-nimbra-ingrediente");
+
+const QStringList kIngredienti = {
+    QStringLiteral("Altitudine"), QStringLiteral("Latitudine"), QStringLiteral("Vicinanza al mare"),
+    QStringLiteral("Distanza dal mare"), QStringLiteral("Catene montuose"), QStringLiteral("Esposizione al sole"),
+    QStringLiteral("Copertura vegetale"), QStringLiteral("Vulcani"), QStringLiteral("Presenza di animali"),
+    QStringLiteral("Vie di comunicazione"), QStringLiteral("Vicinanza ai fiumi"), QStringLiteral("Longitudine"),
+};
+
+// One run of the program: the menu, its activity windows and the shared state from scratch.
+class Program {
+public:
+    Program()
+    {
+        state::quiz() = state::QuizState{};
+        state::riavviaCasualePerTest();
+        start();
+    }
+
+    ~Program() { activities->closeAll(); }
+
+    void start()
+    {
+        menu.reset();
+        activities = std::make_unique<app::ActivityWindows>(app::programActivities());
+        menu = std::make_unique<app::FrmMenu>(*activities);
+        menu->timer3()->stop();  // ticks are driven by events here
+        menu->show();
+        lastCounters.clear();
+    }
+
+    ui::Form* form(int window) const { return window < 0 ? menu.get() : activities->window(window); }
+
+    // Carries out one event; returns an error text when an invariant breaks.
+    std::optional<QString> apply(const Event& e, MonkeyMessages& boxes);
+
+    std::unique_ptr<app::ActivityWindows> activities;
+    std::unique_ptr<app::FrmMenu> menu;
+    QHash<QString, QString> lastCounters;  // "window/Label7(k)" -> caption
+
+private:
+    std::optional<QString> check(const Event& e, int totalBefore, const QStringList& potBefore);
+};
+
+QList<QWidget*> controlsOf(ui::Form* form)
+{
+    QList<QWidget*> list;
+    for (QObject* o : form->children())
+        if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow())
+            list << w;
+    return list;
+}
+
+QStringList potOf(ui::Form* form)
+{
+    QStringList pot;
+    if (!form)
+        return pot;
+    for (int i = 0; i < 7; ++i)
+        if (ui::Label* l = form->label("LblIngr", i))
+            pot << l->caption();
+    return pot;
+}
+
+std::optional<QString> Program::apply(const Event& e, MonkeyMessages& boxes)
+{
+    boxes.yes = e.yes;
+    const int totalBefore = state::quiz().NumCorretti + state::quiz().NumErrati;
+    const QStringList potBefore = potOf(activities->window(2));
+    ui::Form* w = form(e.window);
+
+    switch (e.type) {
+    case Type::Open:
+        menu->AniPushButton1_Click(e.extra);
+        break;
+    case Type::Close:
+        if (w && w != menu.get())
+            w->close();
+        break;
+    case Type::Click:
+    case Type::DoubleClick: {
+        if (!w)
+            break;
+        QPoint at(e.x % w->width(), e.y % w->height());
+        const QList<QWidget*> controls = controlsOf(w);
+        if (e.target >= 0 && !controls.isEmpty()) {
+            QWidget* c = controls[e.target % controls.size()];
+            // Aim at the control even when it is hidden: whatever lies there gets the click.
+            at = c->geometry().topLeft() + QPoint(e.x % std::max(1, c->width()), e.y % std::max(1, c->height()));
+        }
+        QWidget* target = w->childAt(at);
+        if (!target)
+            target = w;
+        const QPoint local = target->mapFrom(w, at);
+        if (e.type == Type::Click)
+            QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, local);
+        else
+            QTest::mouseDClick(target, Qt::LeftButton, Qt::NoModifier, local);
+        break;
+    }
+    case Type::Drop:
+    case Type::ForeignDrop: {
+        ui::Form* pot = activities->window(2);
+        if (!pot)
+            break;
+        QWidget* card = pot->control(QStringLiteral("picOption(%1)").arg(e.extra % 12));
+        QPoint at(e.x % pot->width(), e.y % pot->height());
+        QWidget* target = pot->childAt(at);
+        if (!target || !card)
+            break;
+        std::unique_ptr<QMimeData> data;
+        if (e.type == Type::Drop) {
+            // What the card itself carries when it is dragged: press it, then drop.
+            QTest::mousePress(card, Qt::LeftButton, Qt::NoModifier, card->rect().center());
+            QTest::mouseRelease(card, Qt::LeftButton, Qt::NoModifier, card->rect().center());
+            data.reset(ui::makeDragData(card, kIngredienteMime, QByteArray::number(e.extra % 12)));
+        } else {
+            data = std::make_unique<QMimeData>();
+            data->setText(QStringLiteral("Vulcani"));
+            data->setUrls({QUrl(QStringLiteral("file:///etc/passwd"))});
+            data->setImageData(QImage(8, 8, QImage::Format_RGB32));
+            data->setData(kIngredienteMime, QByteArray("forged:0"));
+        }
+        const QPointF local = target->mapFrom(pot, at);
+        QDragEnterEvent enter(local.toPoint(), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QDropEvent drop(local, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        if (enter.isAccepted())
+            QApplication::sendEvent(target, &drop);
+        break;
+    }
+    case Type::Key: {
+        if (!w)
+            break;
+        static const int keys[] = {Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter,
+                                   Qt::Key_Escape, Qt::Key_A, Qt::Key_F4, Qt::Key_Delete, Qt::Key_Up};
+        const int key = keys[e.extra % 10];
+        const Qt::KeyboardModifiers mods = key == Qt::Key_F4 ? Qt::AltModifier : Qt::NoModifier;
+        QWidget* focus = w->focusWidget() ? w->focusWidget() : w;
+        QTest::keyClick(focus, Qt::Key(key), mods);
+        break;
+    }
+    case Type::CloseMenu: {
+        QCloseEvent close;
+        QApplication::sendEvent(menu.get(), &close);
+        if (e.yes) {
+            for (int i = 0; i < activities->count(); ++i)
+                if (activities->window(i))
+                    return QStringLiteral("an activity window survived the confirmed exit");
+            if (close.isAccepted())
+                return QStringLiteral("the menu accepted its own close");
+            start();  // the child starts the program again; the state lives on
+            return std::nullopt;
+        }
+        if (close.isAccepted() || !menu->isVisible())
+            return QStringLiteral("the menu closed after No");
+        break;
+    }
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    return check(e, totalBefore, potBefore);
+}
+
+std::optional<QString> Program::check(const Event& e, int totalBefore, const QStringList& potBefore)
+{
+    const state::QuizState& q = state::quiz();
+    if (!q.Controllato.isEmpty() && q.Controllato != state::SI && q.Controllato != state::NO)
+        return QStringLiteral("Controllato is \"%1\"").arg(q.Controllato);
+    for (int16_t v : {q.NumCorretti, q.NumErrati, q.NumGiustiParziali, q.NumErratiParziali, q.ErroriDiFila})
+        if (v < 0)
+            return QStringLiteral("a counter is negative");
+
+    // The score grows only by a verdict and drops only to 0.
+    const int total = q.NumCorretti + q.NumErrati;
+    const int delta = total - totalBefore;
+    const bool verdict = (delta == 1 && (e.window == 0 || e.window == 1)) || (delta == 7 && e.window == 2);
+    if (delta != 0 && total != 0 && !verdict)
+        return QStringLiteral("the score moved by %1 in window %2").arg(delta).arg(e.window);
+
+    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
+    for (int i = 0; i < activities->count(); ++i) {
+        ui::Form* f = activities->window(i);
+        if (!f)
+            continue;
+        const auto visible = [&](const char* name) {
+            int n = 0;
+            f->array<QWidget>(name).forEach([&](int, QWidget* c) { n += !c->isHidden(); });
+            return n;
+        };
+        ui::Picture* smile = f->picture("Image3");
+        ui::Picture* frown = f->picture("Image4");
+        if (smile && frown && !smile->isHidden() && !frown->isHidden())
+            return QStringLiteral("both faces visible in %1").arg(f->objectName());
+        if (i == 0 && f->label("LBLProblema", 0) && visible("LBLProblema") != 1)
+            return QStringLiteral("In viaggio shows %1 questions").arg(visible("LBLProblema"));
+        if (i == 1 && visible("LBLProblema") > 1)
+            return QStringLiteral("Fattori climatici shows %1 factor names").arg(visible("LBLProblema"));
+        if (i == 1 && visible("Label9") > 1)
+            return QStringLiteral("Fattori climatici shows %1 marks").arg(visible("Label9"));
+        if (i == 2) {
+            if (QWidget* help = f->button("AniPushButton3"); help && !help->isHidden())
+                return QStringLiteral("help button visible in the pot window");
+            const QStringList pot = potOf(f);
+            for (const QString& c : pot)
+                if (!c.isEmpty() && !kIngredienti.contains(c))
+                    return QStringLiteral("pot place holds \"%1\"").arg(c);
+            if (e.type == Type::Drop && e.window == 2 && potBefore.size() == 7 && pot.size() == 7) {
+                const int firstEmpty = int(potBefore.indexOf(QString()));
+                for (int k = 0; k < 7; ++k)
+                    if (pot[k] != potBefore[k] && k != firstEmpty)
+                        return QStringLiteral("a drop filled place %1, not the first empty %2").arg(k).arg(firstEmpty);
+            }
+            if (e.type == Type::ForeignDrop && pot != potBefore)
+                return QStringLiteral("a foreign drop changed the pot");
+        }
+        // Counter labels: plain digits, and a label that changed shows the value just counted.
+        const int16_t values[] = {q.NumCorretti, q.NumErrati, q.NumGiustiParziali, q.NumErratiParziali};
+        for (int k = 0; k < 4; ++k) {
+            ui::Label* l = f->label("Label7", k);
+            if (!l)
+                continue;
+            if (!digits.match(l->caption()).hasMatch())
+                return QStringLiteral("counter %1 of %2 shows \"%3\"").arg(k).arg(f->objectName(), l->caption());
+            const QString key = QStringLiteral("%1/%2").arg(i).arg(k);
+            const auto it = lastCounters.constFind(key);
+            if (it != lastCounters.constEnd() && *it != l->caption() && e.window == i
+                && l->caption() != QString::number(values[k]))
+                return QStringLiteral("counter %1 of %2 shows %3 but the count is %4")
+                    .arg(k).arg(f->objectName(), l->caption()).arg(values[k]);
+            lastCounters[key] = l->caption();
+        }
+    }
+    return std::nullopt;
+}
+
+Event randomEvent(std::mt19937& rng)
+{
+    std::uniform_int_distribution<int> any(0, 1 << 20);
+    Event e{};
+    const int kind = any(rng) % 100;
+    e.type = kind < 4 ? Type::Open
+        : kind < 6    ? Type::Close
+        : kind < 60   ? Type::Click
+        : kind < 72   ? Type::DoubleClick
+        : kind < 86   ? Type::Drop
+        : kind < 88   ? Type::ForeignDrop
+        : kind < 97   ? Type::Key
+                      : Type::CloseMenu;
+    e.window = any(rng) % 4 - 1;
+    if (e.type == Type::Drop || e.type == Type::ForeignDrop)
+        e.window = 2;
+    e.target = any(rng) % 5 == 0 ? -1 : any(rng) % 200;
+    e.x = any(rng);
+    e.y = any(rng);
+    e.extra = e.type == Type::Open ? any(rng) % 8 : any(rng);
+    e.yes = any(rng) % 4 == 0;
+    return e;
+}
+
+// Runs a list from a fresh program; the index of the failing event and its message, if any.
+std::optional<std::pair<int, QString>> run(const QList<Event>& events)
+{
+    MonkeyMessages boxes;
+    auto previous = ui::setMessageService(std::make_unique<MonkeyMessages>());
+    struct Forward : ui::MessageService {
+        MonkeyMessages* m;
+        explicit Forward(MonkeyMessages* mm) : m(mm) {}
+        ui::MsgAnswer show(QWidget* p, const ui::Message& msg) override { return m->show(p, msg); }
+    };
+    ui::setMessageService(std::make_unique<Forward>(&boxes));
+    std::optional<std::pair<int, QString>> failure;
+    {
+        Program program;
+        for (int i = 0; i < events.size() && !failure; ++i)
+            if (auto error = program.apply(events[i], boxes))
+                failure = std::make_pair(i, *error);
+    }
+    ui::setMessageService(std::move(previous));
+    return failure;
+}
+
+// Shrinks a failing list by dropping chunks while it still fails.
+QList<Event> shrink(QList<Event> events)
+{
+    for (int chunk = std::max(1, int(events.size()) / 2); chunk >= 1; chunk /= 2) {
+        for (int start = 0; start < events.size();) {
+            QList<Event> candidate = events.mid(0, start) + events.mid(start + chunk);
+            if (!candidate.isEmpty() && run(candidate))
+                events = candidate;
+            else
+                start += chunk;
+        }
+    }
+    return events;
+}
+
+} // namespace
+
+class TestMonkey : public QObject {
+    Q_OBJECT
+private slots:
+    void randomEventsKeepEveryInvariant()
+    {
+        const int total = qEnvironmentVariableIsSet("MONKEY_EVENTS") ? qEnvironmentVariableIntValue("MONKEY_EVENTS") : 6000;
+        const unsigned seed = qEnvironmentVariableIsSet("MONKEY_SEED") ? unsigned(qEnvironmentVariableIntValue("MONKEY_SEED")) : 20261214u;
+        const int perRun = 2000;  // the program is started afresh every so many events
+        std::mt19937 rng(seed);
+        int done = 0;
+        for (int runIndex = 0; done < total; ++runIndex) {
+            QList<Event> events;
+            for (int i = 0; i < perRun && done + i < total; ++i)
+                events << randomEvent(rng);
+            if (auto failure = run(events)) {
+                const QList<Event> failing = events.mid(0, failure->first + 1);
+                const QList<Event> shortest = shrink(failing);
+                QString report = QStringLiteral("seed %1, run %2, event %3: %4\nshortest failing list (%5 events):\n")
+                                     .arg(seed).arg(runIndex).arg(failure->first).arg(failure->second).arg(shortest.size());
+                for (const Event& e : shortest)
+                    report += QStringLiteral("  ") + e.describe() + QLatin1Char('\n');
+                if (auto again = run(shortest))
+                    report += QStringLiteral("which fails with: ") + again->second;
+                QFAIL(qPrintable(report));
+            }
+            done += int(events.size());
+        }
+        qInfo("%d events from seed %u kept every invariant", done, seed);
+    }
+};
+
+QTEST_MAIN(TestMonkey)
+#include "tst_monkey.moc"
