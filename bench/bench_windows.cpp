@@ -39,10 +39,11 @@ double medianMs(int runs, const std::function<void()>& work)
     return times[times.size() / 2];
 }
 
-void paint(QWidget* w)
+// Shows the window and lets it paint itself once, as opening it on screen does.
+void showAndPaint(QWidget* w)
 {
-    QPixmap pixmap(w->size());
-    w->render(&pixmap);
+    w->show();
+    QCoreApplication::processEvents();
 }
 
 void click(QWidget* w)
@@ -64,11 +65,17 @@ int main(int argc, char* argv[])
     ui::setMessageService(std::make_unique<SilentMessages>());
     const int runs = argc > 1 ? std::max(3, atoi(argv[1])) : 31;
 
-    // Warm-up: the first window pays for the font and the style once, in every program.
+    // Warm-up: the first window of a process pays for the fonts, the style and the artwork
+    // once; every later opening is what the child waits for.
     {
         QWidget w;
         w.setFixedSize(715, 498);
-        paint(&w);
+        showAndPaint(&w);
+        for (const auto& factory : app::programActivities()) {
+            ui::Form* f = factory();
+            showAndPaint(f);
+            delete f;
+        }
     }
 
     const double floor = medianMs(runs, [] {
@@ -76,28 +83,28 @@ int main(int argc, char* argv[])
         window.setFixedSize(715, 498);
         QLabel label(QStringLiteral("floor"), &window);
         label.move(20, 20);
-        paint(&window);
+        showAndPaint(&window);
     });
 
     app::ActivityWindows activities(app::programActivities());
-    std::printf("%-44s %10s %8s\n", "in-process (offscreen)", "median ms", "x floor");
-    std::printf("%-44s %10.3f %8.2f\n", "floor window: build + paint", floor, 1.0);
+    std::printf("%-44s %10s %8s\n", "in-process (offscreen), after a warm-up", "median ms", "x floor");
+    std::printf("%-44s %10.3f %8.2f\n", "floor window: open + first paint", floor, 1.0);
 
     const double menu = medianMs(runs, [&] {
         app::FrmMenu m(activities);
-        paint(&m);
+        showAndPaint(&m);
     });
-    std::printf("%-44s %10.3f %8.2f\n", "FrmMenu: build + paint", menu, menu / floor);
+    std::printf("%-44s %10.3f %8.2f\n", "FrmMenu: open + first paint", menu, menu / floor);
 
     const char* names[] = {"FrmUno (In viaggio)", "FrmDue (Fattori climatici)", "FrmTre (Ingredienti)"};
     for (int i = 0; i < 3; ++i) {
         const auto factory = app::programActivities()[size_t(i)];
         const double open = medianMs(runs, [&] {
             ui::Form* f = factory();
-            paint(f);
+            showAndPaint(f);
             delete f;
         });
-        std::printf("%-44s %10.3f %8.2f\n", (QByteArray(names[i]) + ": build + paint").constData(), open, open / floor);
+        std::printf("%-44s %10.3f %8.2f\n", (QByteArray(names[i]) + ": open + first paint").constData(), open, open / floor);
     }
 
     // "Controlla" on a full pot, then "cambia" (outside the timing) to refill it.

@@ -8,9 +8,7 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPainterPath>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
 namespace nimbra::ui {
 
@@ -106,16 +104,30 @@ void Label::fitWords()
     QFont f = m_nominal;
     const int room = width() - contentsMargins().left() - contentsMargins().right();
     if (room > 0) {
-        const QStringList words = text().split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-        while (f.pixelSize() > 6) {
-            const QFontMetrics fm(f);
-            int widest = 0;
-            for (const QString& w : words)
-                widest = std::max(widest, fm.horizontalAdvance(w));
-            if (widest <= room)
-                break;
-            f.setPixelSize(f.pixelSize() - 1);
+        // The longest word in characters is a cheap first guess at the widest one.
+        const QString shown = text();
+        QStringView longest;
+        qsizetype start = -1;
+        for (qsizetype i = 0; i <= shown.size(); ++i) {
+            const bool space = i == shown.size() || shown.at(i).isSpace();
+            if (!space && start < 0)
+                start = i;
+            if (space && start >= 0) {
+                if (i - start > longest.size())
+                    longest = QStringView(shown).mid(start, i - start);
+                start = -1;
+            }
         }
+        const QStringList words = shown.split(QChar(' '), Qt::SkipEmptyParts);
+        const auto widest = [&](const QFontMetrics& fm) {
+            int w = fm.horizontalAdvance(longest.toString());
+            if (w * 2 > room)  // close to the edge: measure every word
+                for (const QString& word : words)
+                    w = std::max(w, fm.horizontalAdvance(word.trimmed()));
+            return w;
+        };
+        while (f.pixelSize() > 6 && widest(QFontMetrics(f)) > room)
+            f.setPixelSize(f.pixelSize() - 1);
     }
     if (f != font())
         setFont(f);
@@ -220,8 +232,6 @@ Shape::Shape(QWidget* parent, ShapeKind kind, Fill fill, const QColor& colour, i
 void Shape::paintEvent(QPaintEvent*)
 {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing, m_kind != ShapeKind::Rectangle);
-
     const QColor ground = palette().color(QPalette::Base);
     const QColor border = palette().color(QPalette::WindowText);
 
@@ -232,46 +242,53 @@ void Shape::paintEvent(QPaintEvent*)
         const qreal d = std::min(box.width(), box.height());
         box = QRectF(box.center().x() - d / 2, box.center().y() - d / 2, d, d);
     }
+    const qreal radius = std::min(box.width(), box.height()) / 4.0;
+    const auto draw = [&](const QBrush& brush) {
+        p.setBrush(brush);
+        switch (m_kind) {
+        case ShapeKind::Rectangle: p.drawRect(box); break;
+        case ShapeKind::Oval:
+        case ShapeKind::Circle: p.drawEllipse(box); break;
+        case ShapeKind::RoundedRectangle: p.drawRoundedRect(box, radius, radius); break;
+        }
+    };
 
-    QPainterPath path;
-    switch (m_kind) {
-    case ShapeKind::Rectangle:
-        path.addRect(box);
-        break;
-    case ShapeKind::Oval:
-    case ShapeKind::Circle:
-        path.addEllipse(box);
-        break;
-    case ShapeKind::RoundedRectangle: {
-        const qreal r = std::min(box.width(), box.height()) / 4.0;
-        path.addRoundedRect(box, r, r);
-        break;
-    }
-    }
-
+    // Straight edges stay crisp; curves are smoothed.
+    p.setRenderHint(QPainter::Antialiasing, m_kind != ShapeKind::Rectangle);
+    p.setPen(Qt::NoPen);
     switch (m_fill) {
     case Fill::Solid:
     case Fill::Opaque:
-        p.fillPath(path, m_colour);
+        draw(m_colour);
         break;
     case Fill::White:
-        p.fillPath(path, ground);
+        draw(ground);
         break;
     case Fill::CrossHatch:
     case Fill::Vertical:
     case Fill::Horizontal: {
-        p.fillPath(path, ground);
+        draw(ground);
         const Qt::BrushStyle style = m_fill == Fill::CrossHatch ? Qt::DiagCrossPattern
             : m_fill == Fill::Vertical                        ? Qt::VerPattern
                                                               : Qt::HorPattern;
-        p.fillPath(path, QBrush(m_colour, style));
+        // Hatch lines are single device pixels: no smoothing, which only blurs them.
+        p.setRenderHint(QPainter::Antialiasing, false);
+        draw(QBrush(m_colour, style));
+        p.setRenderHint(QPainter::Antialiasing, m_kind != ShapeKind::Rectangle);
         break;
     }
     }
 
     QPen pen(border, m_borderWidth);
     pen.setJoinStyle(Qt::MiterJoin);
-    p.strokePath(path, pen);
+    p.setPen(pen);
+    p.setBrush(Qt::NoBrush);
+    switch (m_kind) {
+    case ShapeKind::Rectangle: p.drawRect(box); break;
+    case ShapeKind::Oval:
+    case ShapeKind::Circle: p.drawEllipse(box); break;
+    case ShapeKind::RoundedRectangle: p.drawRoundedRect(box, radius, radius); break;
+    }
 }
 
 // ---------------------------------------------------------------- Line

@@ -45,8 +45,17 @@ void Form::paintEvent(QPaintEvent* event)
     QPainter p(this);
     p.fillRect(event->rect(), palette().color(QPalette::Window));
     for (const PaperLine& l : m_paper) {
-        p.setPen(QPen(QColor(l.colour), l.width, Qt::SolidLine, Qt::FlatCap));
-        p.drawLine(QPoint(px(l.x1), px(l.y1)), QPoint(px(l.x2), px(l.y2)));
+        const QPoint a(px(l.x1), px(l.y1)), b(px(l.x2), px(l.y2));
+        if (a.x() == b.x() || a.y() == b.y()) {
+            // Paper lines are straight across the page: a filled band is the same picture, faster.
+            const int lo = l.width / 2, hi = l.width - lo;
+            const QRect band = a.x() == b.x() ? QRect(QPoint(a.x() - lo, std::min(a.y(), b.y())), QPoint(a.x() + hi - 1, std::max(a.y(), b.y())))
+                                              : QRect(QPoint(std::min(a.x(), b.x()), a.y() - lo), QPoint(std::max(a.x(), b.x()), a.y() + hi - 1));
+            p.fillRect(band, QColor(l.colour));
+        } else {
+            p.setPen(QPen(QColor(l.colour), l.width, Qt::SolidLine, Qt::FlatCap));
+            p.drawLine(a, b);
+        }
     }
 }
 
