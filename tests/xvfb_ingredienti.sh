@@ -70,7 +70,8 @@ read -r ox oy < <(window_origin "$win")
 # Positions in the window's client area, in pixels.
 card_x() { local left=(400 568 400 568 568 400 568 400 400 568 400 568); echo $((${left[$1]} + 25)); }
 card_y() { local row=(0 5 2 3 1 5 0 1 3 2 4 5); echo $((96 + 48 * ${row[$1]} + 23)); }
-pot_x=201; pot_y=236          # middle of the pot picture
+pot_x=201; pot_y=236          # middle of the pot, on place 1
+bare_pot_x=60; bare_pot_y=150  # the pot picture away from every place
 place0=(112 248 65 33)        # LblIngr(0)
 place1=(176 232 73 33)        # LblIngr(1)
 smile=(400 384 110 100)       # Image3
@@ -88,13 +89,13 @@ count() {  # shot colour x y w h
 }
 cyan='#00FFFF'; yellow='#FFFF00'; blue='#0000FF'; smiley='#FFE43A'
 
-drag() {  # card button
-  local x0 y0 s
+drag() {  # card button [x y of the drop, the pot by default]
+  local x0 y0 x1=${3:-$pot_x} y1=${4:-$pot_y} s
   x0=$(card_x "$1"); y0=$(card_y "$1")
   xdotool mousemove $((ox + x0)) $((oy + y0)); sleep 0.15
   xdotool mousedown "$2"; sleep 0.25
   for s in 1 2 3 4 5 6; do
-    xdotool mousemove $((ox + x0 + (pot_x - x0) * s / 6)) $((oy + y0 + (pot_y - y0) * s / 6))
+    xdotool mousemove $((ox + x0 + (x1 - x0) * s / 6)) $((oy + y0 + (y1 - y0) * s / 6))
     sleep 0.08
   done
   sleep 0.15
@@ -105,14 +106,22 @@ controlla() { xdotool mousemove $((ox + 652)) $((oy + 472)) click 1; sleep 0.3; 
 shot 0-open
 [[ $(count 0-open "$cyan" "${place0[@]}") -eq 0 ]] || fail "the pot is not empty at the start"
 
-# One real drag: "Vulcani" lands in place 0, and only there.
-drag 7 1
+# Let go on the status line, on a name card and on the card itself: nothing goes in.
+drag 7 1 100 380
+drag 7 1 480 200
+drag 7 3 "$(card_x 7)" "$(card_y 7)"
+shot 0-dropped-elsewhere
+[[ $(count 0-dropped-elsewhere "$cyan" 8 120 386 233) -eq 0 ]] || fail "a drop off the pot put a name in it"
+
+# One real drag onto the bare pot picture: "Vulcani" lands in place 0, and only there.
+drag 7 1 "$bare_pot_x" "$bare_pot_y"
 shot 1-first-drop
 n=$(count 1-first-drop "$cyan" "${place0[@]}")
 [[ $n -gt 20 ]] || fail "no name in place 0 after the drag ($n cyan pixels)"
 [[ $(count 1-first-drop "$cyan" "${place1[@]}") -eq 0 ]] || fail "place 1 filled by one drag"
 
-# Six right ingredients; the last one dragged with the right button.
+# Six right ingredients, let go on place 1 (the first empty place fills); the last one
+# dragged with the right button.
 for card in 0 1 2 3 4; do drag "$card" 1; done
 drag 5 3
 shot 2-full
