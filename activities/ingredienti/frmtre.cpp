@@ -1,12 +1,542 @@
 #include "activities/ingredienti/frmtre.h"
 
+#include "state/quizstate.h"
+#include "ui/messages.h"
+#include "ui/svgcache.h"
+
+#include <QDrag>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMimeData>
+#include <QTouchEvent>
+
+#include <array>
+
 namespace nimbra::ingredienti {
+
+namespace {
+
+using ui::ElementSpec;
+using ui::Kind;
+
+constexpr QRgb kBlu = qRgb(0, 0, 255);
+constexpr QRgb kRosso = qRgb(255, 0, 0);
+constexpr QRgb kCiano = qRgb(0, 255, 255);
+constexpr QRgb kGiallo = qRgb(255, 255, 0);
+constexpr QRgb kVerde = qRgb(0, 128, 0);
+
+constexpr int kNumPosti = 7;
+constexpr int kNumCarte = 12;
+
+// One ingredient card: a picture box with its name card to the right.
+struct Carta {
+    const char* nome;
+    int colonna;  // 0 left, 1 right
+    int riga;     // 0 … 5 from the top
+    const char* figura;
+    const char* descrizione;
+    bool manina;  // the pointing hand over the picture
+};
+
+// Cards 0 … 6 are the seven ingredients of a climate; the check reads their names back
+// from the name cards.
+constexpr std::array<Carta, kNumCarte> kCarte = {{
+    {"Altitudine", 0, 0, ":/assets/ingr_0.svg", "cime di montagne innevate", true},
+    {"Latitudine", 1, 5, ":/assets/ingr_1.svg", "un globo attraversato dai paralleli", true},
+    {"Vicinanza al mare", 0, 2, ":/assets/ingr_2.svg", "una spiaggia con sole, ombrellone e sdraio", true},
+    {"Distanza dal mare", 1, 3, ":/assets/ingr_3.svg", "una città di grattacieli di notte", true},
+    {"Catene montuose", 1, 1, ":/assets/ingr_4.svg", "montagne innevate e una nuvola che soffia vento", true},
+    {"Esposizione al sole", 0, 5, ":/assets/ingr_5.svg", "un grande sole con la faccia e lunghi raggi", true},
+    {"Copertura vegetale", 1, 0, ":/assets/ingr_6.svg", "un gruppo di abeti", true},
+    {"Vulcani", 0, 1, ":/assets/ingr_7.svg", "un vulcano in eruzione", true},
+    {"Presenza di animali", 0, 3, ":/assets/ingr_8.svg", "una capra in un prato assolato", false},
+    {"Vie di comunicazione", 1, 2, ":/assets/ingr_9.svg", "una strada dritta verso l'orizzonte", false},
+    {"Vicinanza ai fiumi", 0, 4, ":/assets/ingr_10.svg", "un fiume in una valle con un pescatore", false},
+    {"Longitudine", 1, 4, ":/assets/ingr_11.svg", "un globo attraversato dai meridiani", false},
+}};
+
+// The places in the pot, on its body below the soup.
+struct Posto {
+    int left, top, width, height;
+    const char* progetto;  // design caption, emptied when the window opens
+};
+constexpr std::array<Posto, kNumPosti> kPosti = {{
+    {1680, 3720, 975, 495, "boh 0"},
+    {2640, 3480, 1095, 495, "boh 1"},
+    {3840, 3600, 1095, 615, "boh 2"},
+    {1320, 3000, 975, 615, "boh 3"},
+    {2280, 2880, 975, 615, "boh 4"},
+    {3240, 2760, 975, 615, "boh 5"},
+    {4200, 3000, 1095, 615, "boh 6"},
+}};
+
+constexpr ElementSpec label(const char* name, int index, int left, int top, int width, int height,
+                            const char* text, double points)
+{
+    return {.kind = Kind::Label, .name = name, .index = index, .left = left, .top = top, .width = width,
+            .height = height, .text = text, .points = points, .bold = true, .colour = kBlu};
+}
+
+// Status line, Corretti / Errati, the faces, the instruction, the pot and the pencil.
+constexpr ElementSpec kPagina[] = {
+    label("Label4", -1, 120, 5400, 5775, 1335, "Prova 1", 12),
+    label("Label5", -1, 8640, 360, 1215, 495, "Errati", 14.25),
+    label("Label6", -1, 8640, 0, 1455, 495, "Corretti", 14.25),
+    label("Label7", 0, 10080, 0, 615, 495, "0", 14.25),
+    label("Label7", 1, 10080, 360, 615, 495, "0", 14.25),
+    {.kind = Kind::Picture, .name = "Image4", .left = 5880, .top = 5880, .width = 1650, .height = 1500,
+     .text = ":/assets/face_frown.svg", .visible = false, .description = "una faccina triste"},
+    {.kind = Kind::Picture, .name = "Image3", .left = 6000, .top = 5760, .width = 1650, .height = 1500,
+     .text = ":/assets/face_smile.svg", .visible = false, .description = "una faccina sorridente"},
+    label("Label1", 0, 120, 360, 6255, 1695,
+          "Inserisci nel pentolone gli \"ingredienti\" che contribuiscono a determinare il clima, "
+          "trascinandoli col mouse",
+          15.75),
+    {.kind = Kind::Picture, .name = "Image2", .left = 120, .top = 1800, .width = 5790, .height = 3495,
+     .text = ":/assets/pot.svg", .border = true, .stretch = true, .description = "il pentolone sul fuoco"},
+    {.kind = Kind::Picture, .name = "Image1", .index = 99, .left = 4920, .top = 240, .width = 2025, .height = 1845,
+     .text = ":/assets/pencil.svg", .inset = 2, .description = "una matita colorata"},
+};
+
+constexpr std::array<ElementSpec, kNumPosti> postiNelPentolone()
+{
+    std::array<ElementSpec, kNumPosti> rows{};
+    for (int i = 0; i < kNumPosti; ++i) {
+        const Posto& p = kPosti[size_t(i)];
+        rows[size_t(i)] = {.kind = Kind::Label, .name = "LblIngr", .index = i, .left = p.left, .top = p.top,
+                           .width = p.width, .height = p.height, .text = p.progetto, .points = 9.75,
+                           .bold = true, .colour = kCiano};
+    }
+    return rows;
+}
+
+constexpr int sinistraFigura(const Carta& c) { return c.colonna == 0 ? 6000 : 8520; }
+constexpr int sinistraNome(const Carta& c) { return c.colonna == 0 ? 6840 : 9360; }
+
+constexpr std::array<ElementSpec, kNumCarte> nomiDelleCarte()
+{
+    std::array<ElementSpec, kNumCarte> rows{};
+    for (int i = 0; i < kNumCarte; ++i) {
+        const Carta& c = kCarte[size_t(i)];
+        rows[size_t(i)] = {.kind = Kind::Label, .name = "LblIngredienti", .index = i, .left = sinistraNome(c),
+                           .top = 1560 + 720 * c.riga, .width = 1335, .height = 615, .text = c.nome,
+                           .points = 9.75, .bold = true, .colour = kVerde, .border = true};
+    }
+    return rows;
+}
+
+// The partial counters, drawn after the cards' names.
+constexpr ElementSpec kParziali[] = {
+    label("Label7", 2, 10080, 720, 615, 375, "0", 12),
+    label("Label7", 3, 10080, 1080, 615, 375, "0", 12),
+    label("Label2", -1, 8040, 720, 1815, 375, "Giusti parziali", 12),
+    label("Label3", -1, 8040, 1080, 1815, 375, "Errati parziali", 12),
+};
+
+constexpr std::array<ElementSpec, kNumCarte> figureDelleCarte()
+{
+    std::array<ElementSpec, kNumCarte> rows{};
+    for (int i = 0; i < kNumCarte; ++i) {
+        const Carta& c = kCarte[size_t(i)];
+        rows[size_t(i)] = {.kind = Kind::PictureBox, .name = "picOption", .index = i, .left = sinistraFigura(c),
+                           .top = 1440 + 720 * c.riga, .width = 765, .height = 705, .text = c.figura,
+                           .stretch = true, .description = c.descrizione};
+    }
+    return rows;
+}
+
+constexpr auto kPostiRows = postiNelPentolone();
+constexpr auto kNomiRows = nomiDelleCarte();
+constexpr auto kFigureRows = figureDelleCarte();
+
+// Keyboard order: "cambia", "azzera conteggio", "Controlla"; the help button never shows here.
+constexpr ui::ButtonSpec kPulsanti[] = {
+    {.name = "AniPushButton5", .left = 0, .top = 6840, .width = 2415, .height = 495, .caption = "azzera conteggio",
+     .captionColour = kRosso, .frame1 = ":/assets/btn_diamond.svg", .frame2 = ":/assets/btn_smile.svg",
+     .tabOrder = 1},
+    {.name = "AniPushButton2", .left = 2640, .top = 6840, .width = 1335, .height = 495, .caption = "cambia",
+     .captionColour = kRosso, .frame1 = ":/assets/btn_diamond.svg", .frame2 = ":/assets/btn_smile.svg",
+     .tabOrder = 0},
+    {.name = "AniPushButton1", .left = 8880, .top = 6840, .width = 1815, .height = 495, .caption = "Controlla",
+     .captionColour = kBlu, .frame1 = ":/assets/btn_diamond.svg", .frame2 = ":/assets/btn_smile.svg",
+     .tabOrder = 2},
+    {.name = "AniPushButton3", .left = 7920, .top = 6240, .width = 2775, .height = 495,
+     .caption = "hai bisogno d'aiuto ?", .frame1 = ":/assets/btn_cross_red.svg",
+     .frame2 = ":/assets/btn_cross_green.svg", .tabOrder = 3, .visible = false},
+};
+
+// Status texts and messages of the pot.
+const QString kTrascina = QStringLiteral("Trascina nel pentolone l'ingrediente giusto");
+const QString kProviamo = QStringLiteral("Proviamo ancora");
+const QString kRicominciamo = QStringLiteral("Ricominciamo");
+const QString kGiaFatta = QStringLiteral("Già fatta");
+const QString kSetteIngredienti = QStringLiteral("Ci vogliono sette ingredienti");
+const QString kMancano = QStringLiteral("Mancano alcuni ingredienti,\rne devi mettere sette");
+const QString kDoppioneStato = QStringLiteral("Hai messo più di una volta lo stesso ingrediente");
+const QString kDoppioneMessaggio = QStringLiteral("Hai messo più di una volta\rlo stesso ingrediente");
+const QString kCasoNonContemplato = QStringLiteral("Caso non contemplato FrmTre !");
+
+// The verdict by the number of right ingredients, 0 … 7.
+QString verdetto(int giusti)
+{
+    switch (giusti) {
+    case 7:
+        return QStringLiteral("Eccezionale!!!");
+    case 6:
+        return QStringLiteral("Bene !!!\rne hai sbagliato solo uno\r"
+                              "Fai doppio clic sull'ingrediente in pentola colorato diversamente ");
+    case 5:
+        return QStringLiteral("Bene !!!\rne hai sbagliato due\r"
+                              "Fai doppio clic sugli ingrediente in pentola colorato diversamente ");
+    case 4:
+        return QStringLiteral("Bene !!!\rma ne hai sbagliato tre\r"
+                              "Fai doppio clic sugli ingrediente in pentola colorato diversamente ");
+    default:
+        return QStringLiteral("Controlla bene!!!");
+    }
+}
+
+} // namespace
+
+FrmTre::FrmTre() : ui::Form("FrmTre", QStringLiteral("Gli ingredienti del clima"), 10710, 7380)
+{
+    setPaper(squaredPaper());
+    build(kPagina);
+    build(kPostiRows);
+    build(kNomiRows);
+    build(kParziali);
+    build(kFigureRows);
+    buildButtons(kPulsanti);
+    setWindowIcon(ui::svgIcon(QStringLiteral(":/assets/icon_thermo_red.svg")));
+
+    // One hand cursor for every card that shows it; hot spot at the fingertip, top left.
+    m_manina = QCursor(ui::svgPixmap(QStringLiteral(":/assets/hand_cursor.svg"), QSize(32, 32),
+                                     qGuiApp->devicePixelRatio()),
+                       0, 0);
+
+    array<ui::Picture>("picOption").forEach([this](int i, ui::Picture* pic) {
+        pic->setBackground(i <= 7 ? palette().color(QPalette::Base) : QColor(192, 192, 192));
+        if (kCarte[size_t(i)].manina)
+            pic->setCursor(m_manina);
+        pic->setAttribute(Qt::WA_AcceptTouchEvents);
+        pic->installEventFilter(this);
+        connect(pic, &ui::Picture::moved, this, [this, i] { picOption_MouseMove(i); });
+        connect(pic, &ui::Picture::pressed, this, [this, i](Qt::MouseButton b) { picOption_MouseDown(i, b); });
+    });
+
+    ui::Picture* pentolone = picture("Image2");
+    pentolone->setDropType(kTipoIngrediente);
+    connect(pentolone, &ui::Picture::dropped, this, &FrmTre::Image2_DragDrop);
+
+    const auto posti = array<ui::Label>("LblIngr");
+    posti.forEach([](int, ui::Label* posto) { posto->setDropType(kTipoIngrediente); });
+    posti.connectEach(this, &ui::Label::dropped, [this](int i) { LblIngr_DragDrop(i); });
+    posti.connectEach(this, &ui::Label::doubleClicked, [this](int i) { LblIngr_DblClick(i); });
+
+    connect(button("AniPushButton1"), &QAbstractButton::clicked, this, &FrmTre::AniPushButton1_Click);
+    connect(button("AniPushButton2"), &QAbstractButton::clicked, this, &FrmTre::AniPushButton2_Click);
+    connect(button("AniPushButton5"), &QAbstractButton::clicked, this, &FrmTre::AniPushButton5_Click);
+
+    m_iconaTocco = new QLabel(this);
+    m_iconaTocco->setObjectName(QStringLiteral("iconaTocco"));
+    m_iconaTocco->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_iconaTocco->setFixedSize(32, 32);
+    m_iconaTocco->hide();
+
+    Form_Load();
+}
+
+void FrmTre::Form_Load()
+{
+    button("AniPushButton3")->hide();
+    picture("Image3")->hide();
+    picture("Image4")->hide();
+    for (int k = 0; k < kNumPosti; ++k)
+        label("LblIngr", k)->setCaption(QString());
+    state::AzzeraStato();
+    PreparaPentolone();
+}
+
+void FrmTre::PreparaPentolone()
+{
+    m_numDoppioni = 0;
+    for (int k = 0; k < kNumPosti; ++k)
+        label("LblIngr", k)->setColour(QColor::fromRgb(kCiano));
+    picture("Image3")->hide();
+    picture("Image4")->hide();
+    label("Label4")->setCaption(kTrascina);
+}
+
+void FrmTre::casoNonContemplato()
+{
+    ui::showMessage(this, kCasoNonContemplato, ui::MsgIcon::Exclamation);
+    // close() only schedules the deletion, so the handler that called us unwinds safely.
+    close();
+}
+
+void FrmTre::picOption_MouseMove(int index)
+{
+    if (index < 0 || index >= kNumCarte) {
+        casoNonContemplato();
+        return;
+    }
+    label("Label4")->setCaption(label("LblIngredienti", index)->caption());
+}
+
+void FrmTre::picOption_MouseDown(int index, Qt::MouseButton)
+{
+    if (index < 0 || index >= kNumCarte) {
+        casoNonContemplato();
+        return;
+    }
+    m_ingredienteTrascinato = label("LblIngredienti", index)->caption();
+    QDrag* drag = preparaTrascinamento(index);
+    if (m_dragHook) {
+        m_dragHook(drag);
+        drag->deleteLater();
+        return;
+    }
+    // Blocks until the drop; Qt disposes of the drag object afterwards.
+    drag->exec(Qt::CopyAction);
+}
+
+QDrag* FrmTre::preparaTrascinamento(int index)
+{
+    ui::Picture* carta = picture("picOption", index);
+    auto* drag = new QDrag(carta);
+    auto* dati = new QMimeData;
+    dati->setData(kTipoIngrediente, QByteArray::number(index));
+    drag->setMimeData(dati);
+
+    const qreal dpr = carta->devicePixelRatioF();
+    drag->setPixmap(ui::svgPixmap(QString::fromLatin1(kCarte[size_t(index)].figura), QSize(32, 32), dpr));
+    drag->setHotSpot(QPoint(16, 16));
+    // The icon itself is the pointer for the whole drag, over a target or not: no arrow,
+    // no "forbidden" sign beside it.
+    QPixmap niente(QSize(32, 32) * dpr);
+    niente.setDevicePixelRatio(dpr);
+    niente.fill(Qt::transparent);
+    for (Qt::DropAction a : {Qt::CopyAction, Qt::MoveAction, Qt::LinkAction, Qt::IgnoreAction})
+        drag->setDragCursor(niente, a);
+    return drag;
+}
+
+void FrmTre::DropNelPentolone()
+{
+    for (int k = 0; k < kNumPosti; ++k) {
+        ui::Label* posto = label("LblIngr", k);
+        if (posto->caption().isEmpty()) {
+            posto->setCaption(m_ingredienteTrascinato);
+            return;
+        }
+    }
+}
+
+void FrmTre::Image2_DragDrop() { DropNelPentolone(); }
+
+void FrmTre::LblIngr_DragDrop(int) { DropNelPentolone(); }
+
+void FrmTre::LblIngr_DblClick(int index)
+{
+    picture("Image3")->hide();
+    picture("Image4")->hide();
+    state::quiz().Controllato = state::NO;
+    if (index < 0 || index >= kNumPosti) {
+        casoNonContemplato();
+        return;
+    }
+    ui::Label* posto = label("LblIngr", index);
+    posto->setCaption(QString());
+    posto->setColour(QColor::fromRgb(kCiano));
+}
+
+void FrmTre::svuotaPentolone()
+{
+    for (int k = 0; k < kNumPosti; ++k) {
+        ui::Label* posto = label("LblIngr", k);
+        posto->setColour(QColor::fromRgb(kCiano));
+        posto->setCaption(QString());
+    }
+}
+
+void FrmTre::AniPushButton2_Click()
+{
+    state::quiz().Controllato = state::NO;
+    picture("Image3")->hide();
+    picture("Image4")->hide();
+    label("Label4")->setCaption(kProviamo);
+    svuotaPentolone();
+}
+
+void FrmTre::AniPushButton1_Click() { ControllaPentolone(); }
+
+void FrmTre::mostraContatori()
+{
+    const state::QuizState& q = state::quiz();
+    label("Label7", 0)->setCaption(state::testoContatore(q.NumCorretti));
+    label("Label7", 1)->setCaption(state::testoContatore(q.NumErrati));
+    label("Label7", 2)->setCaption(state::testoContatore(q.NumGiustiParziali));
+    label("Label7", 3)->setCaption(state::testoContatore(q.NumErratiParziali));
+}
+
+void FrmTre::ControllaPentolone()
+{
+    state::QuizState& q = state::quiz();
+    if (q.Controllato == state::SI) {
+        label("Label4")->setCaption(kGiaFatta);
+        return;
+    }
+    q.NumGiustiParziali = 0;
+    q.NumErratiParziali = 0;
+
+    // Seven ingredients, none of them twice.
+    for (int k = 0; k < kNumPosti; ++k) {
+        ui::Label* posto = label("LblIngr", k);
+        if (posto->caption().isEmpty()) {
+            label("Label4")->setCaption(kSetteIngredienti);
+            ui::showMessage(this, kMancano, ui::MsgIcon::Information);
+            return;
+        }
+        posto->setColour(QColor::fromRgb(kCiano));
+        m_numDoppioni = 0;
+        for (int j = 0; j < kNumPosti; ++j) {
+            if (j == k)
+                continue;
+            ui::Label* altro = label("LblIngr", j);
+            if (altro->caption() == posto->caption()) {
+                state::aggiungiUno(m_numDoppioni);
+                posto->setColour(QColor::fromRgb(kRosso));
+                altro->setColour(QColor::fromRgb(kRosso));
+            }
+        }
+        if (m_numDoppioni > 0) {
+            label("Label4")->setCaption(kDoppioneStato);
+            ui::showMessage(this, kDoppioneMessaggio, ui::MsgIcon::Information);
+            return;
+        }
+    }
+
+    // Each place against the answer key on the first seven name cards.
+    for (int k = 0; k < kNumPosti; ++k) {
+        ui::Label* posto = label("LblIngr", k);
+        bool giusto = false;
+        for (int i = 0; i < kNumPosti && !giusto; ++i)
+            giusto = posto->caption() == label("LblIngredienti", i)->caption();
+        if (giusto) {
+            state::aggiungiUno(q.NumCorretti);
+            state::aggiungiUno(q.NumGiustiParziali);
+        } else {
+            posto->setColour(QColor::fromRgb(kGiallo));
+            state::aggiungiUno(q.NumErrati);
+            state::aggiungiUno(q.NumErratiParziali);
+        }
+    }
+
+    label("Label4")->setCaption(verdetto(q.NumGiustiParziali));
+    const bool bene = q.NumGiustiParziali >= 4;
+    picture("Image3")->setVisible(bene);
+    picture("Image4")->setVisible(!bene);
+
+    mostraContatori();
+    q.Controllato = state::SI;
+}
+
+void FrmTre::AniPushButton5_Click()
+{
+    state::QuizState& q = state::quiz();
+    q.Controllato = state::NO;
+    q.NumCorretti = 0;
+    q.NumErrati = 0;
+    q.NumGiustiParziali = 0;
+    q.NumErratiParziali = 0;
+    label("Label7", 2)->setCaption(state::testoContatore(q.NumGiustiParziali));
+    label("Label7", 3)->setCaption(state::testoContatore(q.NumErratiParziali));
+    picture("Image3")->hide();
+    picture("Image4")->hide();
+    button("AniPushButton3")->hide();
+    label("Label7", 0)->setCaption(state::testoContatore(q.NumCorretti));
+    label("Label7", 1)->setCaption(state::testoContatore(q.NumErrati));
+    label("Label4")->setCaption(kRicominciamo);
+    svuotaPentolone();
+    picture("Image3")->hide();
+    picture("Image4")->hide();
+}
+
+// ---------------------------------------------------------------- touch
+
+bool FrmTre::eventFilter(QObject* watched, QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+        for (int i = 0; i < kNumCarte; ++i)
+            if (watched == picture("picOption", i))
+                return toccoSuCarta(i, static_cast<QTouchEvent*>(event));
+        break;
+    default:
+        break;
+    }
+    return ui::Form::eventFilter(watched, event);
+}
+
+// A finger on a card drags it like the mouse does: the name shows, the ingredient is
+// remembered, its icon follows the finger, and lifting the finger over the pot or a place
+// drops it there. Lifting it anywhere else changes nothing.
+bool FrmTre::toccoSuCarta(int index, QTouchEvent* event)
+{
+    event->accept();
+    if (event->points().isEmpty())
+        return true;
+    ui::Picture* carta = picture("picOption", index);
+    const QPoint qui = carta->mapTo(this, event->points().first().position().toPoint());
+    const QPoint angolo = qui - QPoint(16, 16);
+
+    switch (event->type()) {
+    case QEvent::TouchBegin:
+        picOption_MouseMove(index);
+        m_ingredienteTrascinato = label("LblIngredienti", index)->caption();
+        m_cartaToccata = index;
+        m_iconaTocco->setPixmap(ui::svgPixmap(QString::fromLatin1(kCarte[size_t(index)].figura), QSize(32, 32),
+                                              devicePixelRatioF()));
+        m_iconaTocco->move(angolo);
+        m_iconaTocco->raise();
+        m_iconaTocco->show();
+        break;
+    case QEvent::TouchUpdate:
+        if (m_cartaToccata >= 0)
+            m_iconaTocco->move(angolo);
+        break;
+    case QEvent::TouchEnd: {
+        m_iconaTocco->hide();
+        if (m_cartaToccata < 0)
+            break;
+        m_cartaToccata = -1;
+        // The same targets a mouse drop finds: the topmost control there that takes drops.
+        QWidget* bersaglio = childAt(qui);
+        while (bersaglio && bersaglio != this && !bersaglio->acceptDrops())
+            bersaglio = bersaglio->parentWidget();
+        if (bersaglio && bersaglio == picture("Image2")) {
+            Image2_DragDrop();
+        } else {
+            for (int k = 0; k < kNumPosti; ++k)
+                if (bersaglio && bersaglio == label("LblIngr", k))
+                    LblIngr_DragDrop(k);
+        }
+        break;
+    }
+    default:  // TouchCancel
+        m_iconaTocco->hide();
+        m_cartaToccata = -1;
+        break;
+    }
+    return true;
+}
 
 ui::Form* createFrmTre()
 {
-    auto* form = new ui::Form("FrmTre", QStringLiteral("Gli ingredienti del clima"), 10710, 7380);
-    form->setPaper(ui::Form::squaredPaper());
-    return form;
+    return new FrmTre;
 }
 
 } // namespace nimbra::ingredienti

@@ -1,7 +1,71 @@
 #pragma once
 #include "ui/form.h"
 
+#include <QCursor>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+
+class QDrag;
+class QLabel;
+class QTouchEvent;
+
 namespace nimbra::ingredienti {
+
+// The private type of a dragged ingredient card; the pot accepts nothing else.
+inline const QString kTipoIngrediente = QStringLiteral("application/x-nimbra-ingrediente");
+
+// "Gli ingredienti del clima": the child drags seven of twelve picture cards into a cooking
+// pot and has the pot judged. The pot is the seven place labels LblIngr(0..6) themselves.
+class FrmTre : public ui::Form {
+    Q_OBJECT
+public:
+    FrmTre();
+
+    // Load step: empty pot, shared score reset, PreparaPentolone.
+    void Form_Load();
+    void PreparaPentolone();
+    void ControllaPentolone();
+    // Puts IngredienteTrascinato into the first empty place; a full pot stays as it is.
+    void DropNelPentolone();
+
+    // Event handlers; an index outside the controls shows the guard message and closes the window.
+    void picOption_MouseMove(int index);
+    void picOption_MouseDown(int index, Qt::MouseButton button);
+    void Image2_DragDrop();
+    void LblIngr_DragDrop(int index);
+    void LblIngr_DblClick(int index);
+    void AniPushButton1_Click();  // "Controlla"
+    void AniPushButton2_Click();  // "cambia"
+    void AniPushButton5_Click();  // "azzera conteggio"
+
+    QString IngredienteTrascinato() const { return m_ingredienteTrascinato; }
+    int16_t NumDoppioni() const { return m_numDoppioni; }
+
+    // The drag of card `index`, ready to run: private data, drag icon, source = the picture box.
+    QDrag* preparaTrascinamento(int index);
+    // Tests take over the moment a drag would run its blocking loop; the hook receives the
+    // prepared drag instead of QDrag::exec. Pass nullptr for the real drag.
+    void setDragHook(std::function<void(QDrag*)> hook) { m_dragHook = std::move(hook); }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void casoNonContemplato();
+    void mostraContatori();
+    void svuotaPentolone();
+    bool toccoSuCarta(int index, QTouchEvent* event);
+
+    QString m_ingredienteTrascinato;
+    int16_t m_numDoppioni = 0;
+    QCursor m_manina;
+    std::function<void(QDrag*)> m_dragHook;
+    // A finger drag has no native drag loop: the card's drag icon follows the finger instead.
+    QLabel* m_iconaTocco = nullptr;
+    int m_cartaToccata = -1;
+};
 
 // Builds the activity window and runs its load step.
 ui::Form* createFrmTre();
