@@ -79,12 +79,26 @@ class TestIngredienti : public QObject {
         return s && f ? 34 : s ? 3 : f ? 4 : 0;
     }
 
+    // Lets a drag of this window's own cards go over a target: the drop events the window
+    // system delivers at the end of a real drag.
+    void lascia(QWidget* target)
+    {
+        std::unique_ptr<QMimeData> data(ui::makeDragData(carta(0), ingredienti::kTipoIngrediente, "0"));
+        const QPoint p = target->rect().center();
+        QDragEnterEvent enter(p, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(QPointF(p), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &drop);
+        QVERIFY(drop.isAccepted());
+    }
+
     // A child's move: press the card (the drag stops at the hook), let go on the pot.
     void metti(int card)
     {
         QTest::mousePress(carta(card), Qt::LeftButton, {}, QPoint(20, 20));
         QTest::mouseRelease(carta(card), Qt::LeftButton, {}, QPoint(20, 20));
-        emit m_frm->picture("Image2")->dropped();
+        lascia(m_frm->picture("Image2"));
     }
     // Fills the pot place by place; -1 leaves a place empty (filled, then double-clicked out).
     void riempi(const QList<int>& cards)
@@ -285,10 +299,10 @@ private slots:
         // Places 0 to 4 empty, 5 and 6 full: a drop on place 5 fills place 0.
         riempi({-1, -1, -1, -1, -1, 8, 9});
         QTest::mousePress(carta(3), Qt::LeftButton);
-        emit posto(5)->dropped();
+        lascia(posto(5));
         QCOMPARE(pentola(), QStringList({kNomi[3], "", "", "", "", kNomi[8], kNomi[9]}));
         // The same card again: a second place, no complaint.
-        emit frm()->picture("Image2")->dropped();
+        lascia(frm()->picture("Image2"));
         QCOMPARE(pentola(), QStringList({kNomi[3], kNomi[3], "", "", "", kNomi[8], kNomi[9]}));
         QVERIFY(m_msg->shown().isEmpty());
         QCOMPARE(state::quiz().Controllato, state::NO);
@@ -300,15 +314,15 @@ private slots:
         const QStringList full = pentola();
         const QString before = stato();
         QTest::mousePress(carta(7), Qt::LeftButton);
-        emit posto(2)->dropped();
-        emit frm()->picture("Image2")->dropped();
+        lascia(posto(2));
+        lascia(frm()->picture("Image2"));
         QCOMPARE(pentola(), full);
         QCOMPARE(stato(), before);  // the status line is left alone
         QVERIFY(m_msg->shown().isEmpty());
         // Double-clicking place 3 takes it out; the next drop goes there.
         test::doubleClickControl(posto(3));
         QCOMPARE(posto(3)->caption(), QString());
-        emit frm()->picture("Image2")->dropped();
+        lascia(frm()->picture("Image2"));
         QCOMPARE(posto(3)->caption(), kNomi[7]);
     }
 

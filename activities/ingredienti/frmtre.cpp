@@ -304,9 +304,7 @@ QDrag* FrmTre::preparaTrascinamento(int index)
 {
     ui::Picture* carta = picture("picOption", index);
     auto* drag = new QDrag(carta);
-    auto* dati = new QMimeData;
-    dati->setData(kTipoIngrediente, QByteArray::number(index));
-    drag->setMimeData(dati);
+    drag->setMimeData(ui::makeDragData(carta, kTipoIngrediente, QByteArray::number(index)));
 
     const qreal dpr = carta->devicePixelRatioF();
     drag->setPixmap(ui::svgPixmap(QString::fromLatin1(kCarte[size_t(index)].figura), QSize(32, 32), dpr));
