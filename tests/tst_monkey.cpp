@@ -24,6 +24,14 @@ using namespace nimbra;
 
 namespace {
 
+// What the events did, to show the run reached every part of the program.
+constexpr int kWindows[] = {0, 1, 2};
+
+struct Stats {
+    int verdicts = 0, resets = 0, fills = 0, opens = 0, boxes = 0, restarts = 0;
+};
+Stats stats;
+
 enum class Type { Open, Close, Click, DoubleClick, Drop, ForeignDrop, Key, CloseMenu };
 
 struct Event {
@@ -71,6 +79,7 @@ public:
     ui::MsgAnswer show(QWidget*, const ui::Message& m) override
     {
         ++shown;
+        ++stats.boxes;
         if (m.buttons == ui::MsgButtons::YesNo)
             return yes ? ui::MsgAnswer::Yes : ui::MsgAnswer::No;
         return ui::MsgAnswer::Ok;
@@ -147,9 +156,17 @@ std::optional<QString> Program::apply(const Event& e, MonkeyMessages& boxes)
     const int totalBefore = state::quiz().NumCorretti + state::quiz().NumErrati;
     const QStringList potBefore = potOf(activities->window(2));
     ui::Form* w = form(e.window);
+    // An event aimed at a window that is not open goes to the next one that is.
+    for (int k = 1; !w && k <= 3; ++k)
+        w = activities->window((e.window + k) % 3);
+    if (!w)
+        w = menu.get();
+    const int window = w == menu.get() ? -1 : int(std::find_if(std::begin(kWindows), std::end(kWindows), [&](int i) {
+                                                                return activities->window(i) == w; }) - std::begin(kWindows));
 
     switch (e.type) {
     case Type::Open:
+        stats.opens += activities->has(e.extra) && !activities->window(e.extra);
         menu->AniPushButton1_Click(e.extra);
         break;
     case Type::Close:
@@ -162,7 +179,14 @@ std::optional<QString> Program::apply(const Event& e, MonkeyMessages& boxes)
             break;
         QPoint at(e.x % w->width(), e.y % w->height());
         const QList<QWidget*> controls = controlsOf(w);
-        if (e.target >= 0 && !controls.isEmpty()) {
+        QList<QWidget*> buttons;
+        for (QWidget* c : controls)
+            if (qobject_cast<QAbstractButton*>(c))
+                buttons << c;
+        if (e.target >= 0 && e.target % 4 == 0 && !buttons.isEmpty()) {
+            QWidget* c = buttons[(e.target / 4) % buttons.size()];
+            at = c->geometry().center();
+        } else if (e.target >= 0 && !controls.isEmpty()) {
             QWidget* c = controls[e.target % controls.size()];
             // Aim at the control even when it is hidden: whatever lies there gets the click.
             at = c->geometry().topLeft() + QPoint(e.x % std::max(1, c->width()), e.y % std::max(1, c->height()));
@@ -228,6 +252,7 @@ std::optional<QString> Program::apply(const Event& e, MonkeyMessages& boxes)
                     return QStringLiteral("an activity window survived the confirmed exit");
             if (close.isAccepted())
                 return QStringLiteral("the menu accepted its own close");
+            ++stats.restarts;
             start();  // the child starts the program again; the state lives on
             return std::nullopt;
         }
@@ -237,7 +262,9 @@ std::optional<QString> Program::apply(const Event& e, MonkeyMessages& boxes)
     }
     }
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    return check(e, totalBefore, potBefore);
+    Event judged = e;
+    judged.window = window;
+    return check(judged, totalBefore, potBefore);
 }
 
 std::optional<QString> Program::check(const Event& e, int totalBefore, const QStringList& potBefore)
@@ -252,6 +279,8 @@ std::optional<QString> Program::check(const Event& e, int totalBefore, const QSt
     // The score grows only by a verdict and drops only to 0.
     const int total = q.NumCorretti + q.NumErrati;
     const int delta = total - totalBefore;
+    stats.verdicts += delta > 0;
+    stats.resets += delta < 0;
     const bool verdict = (delta == 1 && (e.window == 0 || e.window == 1)) || (delta == 7 && e.window == 2);
     if (delta != 0 && total != 0 && !verdict)
         return QStringLiteral("the score moved by %1 in window %2").arg(delta).arg(e.window);
@@ -283,6 +312,8 @@ std::optional<QString> Program::check(const Event& e, int totalBefore, const QSt
             for (const QString& c : pot)
                 if (!c.isEmpty() && !kIngredienti.contains(c))
                     return QStringLiteral("pot place holds \"%1\"").arg(c);
+            if (pot.size() == 7 && potBefore.size() == 7 && pot.count(QString()) < potBefore.count(QString()))
+                ++stats.fills;
             if (e.type == Type::Drop && e.window == 2 && potBefore.size() == 7 && pot.size() == 7) {
                 const int firstEmpty = int(potBefore.indexOf(QString()));
                 for (int k = 0; k < 7; ++k)
@@ -317,13 +348,13 @@ Event randomEvent(std::mt19937& rng)
     std::uniform_int_distribution<int> any(0, 1 << 20);
     Event e{};
     const int kind = any(rng) % 100;
-    e.type = kind < 4 ? Type::Open
-        : kind < 6    ? Type::Close
-        : kind < 60   ? Type::Click
-        : kind < 72   ? Type::DoubleClick
-        : kind < 86   ? Type::Drop
-        : kind < 88   ? Type::ForeignDrop
-        : kind < 97   ? Type::Key
+    e.type = kind < 3 ? Type::Open
+        : kind < 4    ? Type::Close
+        : kind < 62   ? Type::Click
+        : kind < 74   ? Type::DoubleClick
+        : kind < 88   ? Type::Drop
+        : kind < 90   ? Type::ForeignDrop
+        : kind < 99   ? Type::Key
                       : Type::CloseMenu;
     e.window = any(rng) % 4 - 1;
     if (e.type == Type::Drop || e.type == Type::ForeignDrop)
@@ -402,7 +433,9 @@ private slots:
             }
             done += int(events.size());
         }
-        qInfo("%d events from seed %u kept every invariant", done, seed);
+        qInfo("%d events from seed %u kept every invariant: %d verdicts, %d score resets, %d places filled, "
+              "%d windows opened from the button table, %d message boxes, %d confirmed exits",
+              done, seed, stats.verdicts, stats.resets, stats.fills, stats.opens, stats.boxes, stats.restarts);
     }
 };
 
