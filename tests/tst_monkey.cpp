@@ -406,9 +406,21 @@ QList<Event> shrink(QList<Event> events)
 
 } // namespace
 
+QtMessageHandler previousHandler = nullptr;
+
+// The offscreen platform warns on every raise(); hundreds of thousands of events would bury
+// the test's own report under that one line.
+void quietRaise(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (!message.contains(QLatin1String("does not support raise")))
+        previousHandler(type, context, message);
+}
+
 class TestMonkey : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase() { previousHandler = qInstallMessageHandler(quietRaise); }
+
     void randomEventsKeepEveryInvariant()
     {
         const int total = qEnvironmentVariableIsSet("MONKEY_EVENTS") ? qEnvironmentVariableIntValue("MONKEY_EVENTS") : 6000;

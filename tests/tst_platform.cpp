@@ -1,6 +1,7 @@
 // Screen readers, HiDPI and touch on the real windows.
 #include "app/activitywindows.h"
 #include "app/frmmenu.h"
+#include "support/driver.h"
 #include "support/fakemessages.h"
 #include "ui/form.h"
 #include "ui/svgcache.h"
@@ -138,6 +139,39 @@ private slots:
                 QVERIFY2(mixedBlocks > 0, qPrintable(form->objectName() + "/" + p->objectName()));
             }
         }
+    }
+
+    void aFingerTapsBoxesAndButtonsAndDoubleTapsAPlace()
+    {
+        app::ActivityWindows activities(app::programActivities());
+        test::FakeMessages fake;
+        QPointingDevice* finger = QTest::createTouchDevice();
+        const auto tap = [&](QWidget* control) {
+            QWidget* window = control->window();
+            const QPoint at = control->mapTo(window, control->rect().center());
+            QTest::touchEvent(window, finger).press(0, at, window);
+            QTest::touchEvent(window, finger).release(0, at, window);
+        };
+
+        ui::Form* due = activities.open(1);
+        QVERIFY(QTest::qWaitForWindowExposed(due));
+        tap(due->label("Label3", 4));
+        QVERIFY(due->label("Label9", 4)->isVisible());
+        tap(due->button("AniPushButton1"));  // "Controlla"
+        const QString verdict = due->label("Label4")->caption();
+        QVERIFY2(verdict == QStringLiteral("Eccezionale !!!") || verdict == QStringLiteral("Controlla bene!!!"),
+                 qPrintable(verdict));
+
+        ui::Form* tre = activities.open(2);
+        QVERIFY(QTest::qWaitForWindowExposed(tre));
+        tre->label("LblIngr", 0)->setCaption(QStringLiteral("Vulcani"));
+        const QPoint at = tre->label("LblIngr", 0)->mapTo(tre, QPoint(5, 5));
+        for (int i = 0; i < 2; ++i) {
+            QTest::touchEvent(tre, finger).press(0, at, tre);
+            QTest::touchEvent(tre, finger).release(0, at, tre);
+        }
+        QCOMPARE(tre->label("LblIngr", 0)->caption(), QString());
+        activities.closeAll();
     }
 
     void tapsPressMenuButtons()
