@@ -116,7 +116,7 @@ void FrmMenu::AnimaIcona()
     if (m_fotogrammaIcona == 32)
         m_fotogrammaIcona = 0;
     if (ui::Picture* frame = picture("Image2", m_fotogrammaIcona))
-        setWindowIcon(ui::svgIcon(frame->picture()));
+        setWindowIcon(ui::svgIcon(frame->picture(), {32}));
 }
 
 void FrmMenu::AniPushButton1_Click(int index)

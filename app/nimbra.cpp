@@ -4,7 +4,6 @@
 #include "app/frmmenu.h"
 #include "app/singleinstance.h"
 #include "ui/messages.h"
-#include "ui/svgcache.h"
 
 #include <QApplication>
 
@@ -16,7 +15,6 @@ int run(QApplication& application)
     QApplication::setApplicationVersion(QStringLiteral("1.00"));
     QApplication::setOrganizationName(QStringLiteral("Nimbra"));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.nimbra.Nimbra"));
-    QApplication::setWindowIcon(ui::svgIcon(QStringLiteral(":/assets/icon_frame0.svg"), {16, 32, 48, 64, 128}));
 
     SingleInstance instance;
     if (!instance.acquire()) {

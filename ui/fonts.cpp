@@ -9,37 +9,52 @@ namespace nimbra::ui {
 
 namespace {
 
-QString resolveFamily()
+bool comicSansInstalled()
 {
     QFont wanted(QStringLiteral("Comic Sans MS"));
     wanted.setStyleStrategy(QFont::NoFontMerging);
-    if (QFontInfo(wanted).family().compare(QLatin1String("Comic Sans MS"), Qt::CaseInsensitive) == 0)
-        return QStringLiteral("Comic Sans MS");
+    return QFontInfo(wanted).family().compare(QLatin1String("Comic Sans MS"), Qt::CaseInsensitive) == 0;
+}
 
-    QString family;
-    for (const char* file : {":/assets/fonts/ComicNeue-Regular.otf", ":/assets/fonts/ComicNeue-Bold.otf",
-                             ":/assets/fonts/ComicNeue-Italic.otf", ":/assets/fonts/ComicNeue-BoldItalic.otf"}) {
-        const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(file));
+// The embedded faces are registered one at a time, when a text first needs them, so the
+// program does not pay at start-up for faces no window on screen uses.
+QString embeddedFamily(bool bold, bool italic)
+{
+    static QString family;
+    static bool loaded[2][2] = {};
+    if (!loaded[bold][italic]) {
+        loaded[bold][italic] = true;
+        static const char* const files[2][2] = {
+            {":/assets/fonts/ComicNeue-Regular.otf", ":/assets/fonts/ComicNeue-Italic.otf"},
+            {":/assets/fonts/ComicNeue-Bold.otf", ":/assets/fonts/ComicNeue-BoldItalic.otf"},
+        };
+        const int id = QFontDatabase::addApplicationFont(QString::fromLatin1(files[bold][italic]));
         if (id >= 0 && family.isEmpty()) {
             const QStringList families = QFontDatabase::applicationFontFamilies(id);
             if (!families.isEmpty())
                 family = families.first();
         }
     }
-    return family.isEmpty() ? QStringLiteral("Comic Sans MS") : family;
+    return family;
 }
 
 } // namespace
 
 QString fontFamily()
 {
-    static const QString family = resolveFamily();
-    return family;
+    static const bool installed = comicSansInstalled();
+    if (installed)
+        return QStringLiteral("Comic Sans MS");
+    const QString family = embeddedFamily(false, false);
+    return family.isEmpty() ? QStringLiteral("Comic Sans MS") : family;
 }
 
 QFont font(double points, bool bold, bool italic)
 {
-    QFont f(fontFamily());
+    QString family = fontFamily();
+    if (family != QLatin1String("Comic Sans MS"))
+        family = embeddedFamily(bold, italic);
+    QFont f(family);
     f.setPixelSize(pixelsForPoints(points));
     f.setBold(bold);
     f.setItalic(italic);
