@@ -78,34 +78,48 @@ int main(int argc, char* argv[])
         }
     }
 
-    const double floor = medianMs(runs, [] {
+    const auto floorWindow = [] {
         QWidget window;
         window.setFixedSize(715, 498);
         QLabel label(QStringLiteral("floor"), &window);
         label.move(20, 20);
         showAndPaint(&window);
-    });
+    };
+    // The floor is measured interleaved with each window, so drift in the machine's speed
+    // weighs on both sides of every ratio alike.
+    std::vector<double> allFloor;
+    const auto paired = [&](const std::function<void()>& work) {
+        std::vector<double> floorTimes, workTimes;
+        for (int i = 0; i < runs; ++i) {
+            floorTimes.push_back(medianMs(1, floorWindow));
+            workTimes.push_back(medianMs(1, work));
+        }
+        allFloor.insert(allFloor.end(), floorTimes.begin(), floorTimes.end());
+        std::sort(floorTimes.begin(), floorTimes.end());
+        std::sort(workTimes.begin(), workTimes.end());
+        return std::make_pair(workTimes[workTimes.size() / 2], floorTimes[floorTimes.size() / 2]);
+    };
+    const auto row = [](const char* name, std::pair<double, double> r) {
+        std::printf("%-44s %10.3f %10.3f %8.2f\n", name, r.first, r.second, r.first / r.second);
+    };
 
     app::ActivityWindows activities(app::programActivities());
-    std::printf("%-44s %10s %8s\n", "in-process (offscreen), after a warm-up", "median ms", "x floor");
-    std::printf("%-44s %10.3f %8.2f\n", "floor window: open + first paint", floor, 1.0);
-
-    const double menu = medianMs(runs, [&] {
-        app::FrmMenu m(activities);
-        showAndPaint(&m);
-    });
-    std::printf("%-44s %10.3f %8.2f\n", "FrmMenu: open + first paint", menu, menu / floor);
-
+    std::printf("%-44s %10s %10s %8s\n", "in-process (offscreen), after a warm-up", "median ms", "floor ms", "ratio");
+    row("FrmMenu: open + first paint", paired([&] {
+            app::FrmMenu m(activities);
+            showAndPaint(&m);
+        }));
     const char* names[] = {"FrmUno (In viaggio)", "FrmDue (Fattori climatici)", "FrmTre (Ingredienti)"};
     for (int i = 0; i < 3; ++i) {
         const auto factory = app::programActivities()[size_t(i)];
-        const double open = medianMs(runs, [&] {
-            ui::Form* f = factory();
-            showAndPaint(f);
-            delete f;
-        });
-        std::printf("%-44s %10.3f %8.2f\n", (QByteArray(names[i]) + ": open + first paint").constData(), open, open / floor);
+        row((QByteArray(names[i]) + ": open + first paint").constData(), paired([&] {
+                ui::Form* f = factory();
+                showAndPaint(f);
+                delete f;
+            }));
     }
+    std::sort(allFloor.begin(), allFloor.end());
+    const double floor = allFloor[allFloor.size() / 2];
 
     // "Controlla" on a full pot, then "cambia" (outside the timing) to refill it.
     {
@@ -129,7 +143,7 @@ int main(int argc, char* argv[])
             }
             std::sort(times.begin(), times.end());
             const double ms = times[times.size() / 2];
-            std::printf("%-44s %10.3f %8.2f\n", "FrmTre: Controlla on a full pot", ms, ms / floor);
+            row("FrmTre: Controlla on a full pot", {ms, floor});
         }
         delete pot;
     }
@@ -145,7 +159,7 @@ int main(int argc, char* argv[])
                 click(box);
                 QCoreApplication::processEvents();
             });
-            std::printf("%-44s %10.3f %8.2f\n", "FrmDue: box click + repaint", ms, ms / floor);
+            row("FrmDue: box click + repaint", {ms, floor});
         }
         delete due;
     }

@@ -8,7 +8,9 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QRandomGenerator>
+#include <QRegularExpression>
 
 namespace nimbra::ui {
 
@@ -85,14 +87,15 @@ void Label::setCaption(const QString& caption)
 {
     m_caption = caption;
     const QString shown = displayText(caption);
+    // QLabel reports its text to screen readers and announces each change itself.
     setText(shown);
-    setAccessibleName(shown);
     fitWords();
 }
 
 void Label::setNominalFont(const QFont& font)
 {
     m_nominal = font;
+    m_nominalKey.clear();
     fitWords();
 }
 
@@ -104,33 +107,34 @@ void Label::fitWords()
     QFont f = m_nominal;
     const int room = width() - contentsMargins().left() - contentsMargins().right();
     if (room > 0) {
-        // The longest word in characters is a cheap first guess at the widest one.
-        const QString shown = text();
-        QStringView longest;
-        qsizetype start = -1;
-        for (qsizetype i = 0; i <= shown.size(); ++i) {
-            const bool space = i == shown.size() || shown.at(i).isSpace();
-            if (!space && start < 0)
-                start = i;
-            if (space && start >= 0) {
-                if (i - start > longest.size())
-                    longest = QStringView(shown).mid(start, i - start);
-                start = -1;
+        // The same captions come back at every opening: remember each fitted size.
+        static QHash<QString, int> fitted;
+        if (m_nominalKey.isEmpty())
+            m_nominalKey = m_nominal.key();
+        const QString key = text() + QChar(0) + m_nominalKey + QChar(0) + QString::number(room);
+        auto it = fitted.constFind(key);
+        if (it == fitted.constEnd()) {
+            const QString shown = text();
+            const QStringList words = shown.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+            int size = f.pixelSize();
+            while (size > 6) {
+                f.setPixelSize(size);
+                const QFontMetrics fm(f);
+                int widest = 0;
+                for (const QString& w : words)
+                    widest = std::max(widest, fm.horizontalAdvance(w));
+                if (widest <= room)
+                    break;
+                --size;
             }
+            it = fitted.insert(key, size);
         }
-        const QStringList words = shown.split(QChar(' '), Qt::SkipEmptyParts);
-        const auto widest = [&](const QFontMetrics& fm) {
-            int w = fm.horizontalAdvance(longest.toString());
-            if (w * 2 > room)  // close to the edge: measure every word
-                for (const QString& word : words)
-                    w = std::max(w, fm.horizontalAdvance(word.trimmed()));
-            return w;
-        };
-        while (f.pixelSize() > 6 && widest(QFontMetrics(f)) > room)
-            f.setPixelSize(f.pixelSize() - 1);
+        f.setPixelSize(*it);
     }
-    if (f != font())
+    if (f != font()) {
         setFont(f);
+        m_paintKey.clear();
+    }
 }
 
 void Label::setColour(const QColor& colour)
@@ -138,6 +142,7 @@ void Label::setColour(const QColor& colour)
     if (colour == m_colour)
         return;
     m_colour = colour;
+    m_paintKey.clear();
     QPalette pal = palette();
     pal.setColor(QPalette::WindowText, colour);
     setPalette(pal);
@@ -146,19 +151,38 @@ void Label::setColour(const QColor& colour)
 void Label::setBorder(bool border)
 {
     m_border = border;
+    m_paintKey.clear();
     setContentsMargins(border ? QMargins(2, 1, 1, 1) : QMargins());
     update();
 }
 
-void Label::paintEvent(QPaintEvent* event)
+void Label::paintEvent(QPaintEvent*)
 {
-    QLabel::paintEvent(event);
-    if (m_border) {
-        // The border keeps the window-text colour, whatever the caption's colour.
-        QPainter p(this);
-        p.setPen(QPen(QColor(Qt::black), 1));
-        p.drawRect(rect().adjusted(0, 0, -1, -1));
+    // Windows open again and again with the same captions: each caption is laid out and
+    // rasterised once, then drawn from the pixmap cache.
+    const qreal dpr = devicePixelRatioF();
+    if (m_paintKey.isEmpty())
+        m_paintKey = QStringLiteral("label|%1|%2|%3|").arg(font().key(), m_colour.name()).arg(m_border);
+    const QString key = m_paintKey + QString::number(width()) + QLatin1Char('x') + QString::number(height())
+        + QLatin1Char('@') + QString::number(dpr) + QLatin1Char('|') + text();
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = QPixmap((QSizeF(size()) * dpr).toSize());
+        pixmap.setDevicePixelRatio(dpr);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setFont(font());
+        p.setPen(palette().color(QPalette::WindowText));
+        p.drawText(contentsRect(), int(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0), text());
+        if (m_border) {
+            // The border keeps the window-text colour, whatever the caption's colour.
+            p.setPen(QPen(QColor(Qt::black), 1));
+            p.drawRect(rect().adjusted(0, 0, -1, -1));
+        }
+        p.end();
+        QPixmapCache::insert(key, pixmap);
     }
+    QPainter(this).drawPixmap(0, 0, pixmap);
 }
 
 void Label::setDropType(const QString& mimeType)
@@ -231,7 +255,31 @@ Shape::Shape(QWidget* parent, ShapeKind kind, Fill fill, const QColor& colour, i
 
 void Shape::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
+    // Shapes never change: each is drawn once per size and look, then blitted.
+    const qreal dpr = devicePixelRatioF();
+    if (m_paintKey.isEmpty())
+        m_paintKey = QStringLiteral("shape|%1|%2|%3|%4|%5%6|")
+                         .arg(int(m_kind))
+                         .arg(int(m_fill))
+                         .arg(m_colour.name())
+                         .arg(m_borderWidth)
+                         .arg(palette().color(QPalette::Base).name(), palette().color(QPalette::WindowText).name());
+    const QString key = m_paintKey + QString::number(width()) + QLatin1Char('x') + QString::number(height())
+        + QLatin1Char('@') + QString::number(dpr);
+    QPixmap pixmap;
+    if (!QPixmapCache::find(key, &pixmap)) {
+        pixmap = QPixmap((QSizeF(size()) * dpr).toSize());
+        pixmap.setDevicePixelRatio(dpr);
+        pixmap.fill(Qt::transparent);
+        paintShape(pixmap);
+        QPixmapCache::insert(key, pixmap);
+    }
+    QPainter(this).drawPixmap(0, 0, pixmap);
+}
+
+void Shape::paintShape(QPaintDevice& device) const
+{
+    QPainter p(&device);
     const QColor ground = palette().color(QPalette::Base);
     const QColor border = palette().color(QPalette::WindowText);
 

@@ -67,6 +67,8 @@ private:
     QString m_caption;
     QColor m_colour;
     QFont m_nominal;
+    QString m_nominalKey;
+    mutable QString m_paintKey;
     bool m_border = false;
     bool m_pressed = false;
     bool m_swallowRelease = false;
@@ -97,6 +99,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    void paintShape(QPaintDevice& device) const;
+
+    QString m_paintKey;
     ShapeKind m_kind;
     Fill m_fill;
     QColor m_colour;

@@ -112,7 +112,6 @@ void Form::build(std::span<const ElementSpec> rows)
             w->setGeometry(rectFromTwips(r.left, r.top, r.width, r.height));
         registerControl(r.name, r.index, w);
         w->setVisible(r.visible);
-        w->raise();
     }
 }
 
@@ -129,7 +128,6 @@ void Form::buildButtons(std::span<const ButtonSpec> rows)
         b->setFrames(QString::fromUtf8(r.frame1), QString::fromUtf8(r.frame2));
         registerControl(r.name, r.index, b);
         b->setVisible(r.visible);
-        b->raise();
         order.emplace_back(r.tabOrder, b);
     }
     std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
