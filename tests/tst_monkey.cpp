@@ -139,6 +139,19 @@ QList<QWidget*> controlsOf(ui::Form* form)
     return list;
 }
 
+// Everything a child can see of a window: each control's caption, colour and visibility.
+QStringList snapshot(ui::Form* form)
+{
+    QStringList state;
+    for (QWidget* c : controlsOf(form)) {
+        QString line = c->objectName() + (c->isHidden() ? QStringLiteral(" hidden") : QStringLiteral(" shown"));
+        if (auto* l = qobject_cast<ui::Label*>(c))
+            line += QLatin1Char(' ') + l->colour().name() + QLatin1Char(' ') + l->caption();
+        state << line;
+    }
+    return state;
+}
+
 QStringList potOf(ui::Form* form)
 {
     QStringList pot;
@@ -204,32 +217,49 @@ std::optional<QString> Program::apply(const Event& e, MonkeyMessages& boxes)
     case Type::Drop:
     case Type::ForeignDrop: {
         ui::Form* pot = activities->window(2);
-        if (!pot)
+        ui::Form* into = e.type == Type::Drop ? pot : w;
+        if (!into)
             break;
-        QWidget* card = pot->control(QStringLiteral("picOption(%1)").arg(e.extra % 12));
-        QPoint at(e.x % pot->width(), e.y % pot->height());
-        QWidget* target = pot->childAt(at);
-        if (!target || !card)
-            break;
+        QPoint at(e.x % into->width(), e.y % into->height());
+        const QList<QWidget*> controls = controlsOf(into);
+        if (e.target >= 0 && !controls.isEmpty())
+            at = controls[e.target % controls.size()]->geometry().center();
+        QWidget* target = into->childAt(at);
+        if (!target)
+            target = into;
         std::unique_ptr<QMimeData> data;
         if (e.type == Type::Drop) {
+            QWidget* card = pot->control(QStringLiteral("picOption(%1)").arg(e.extra % 12));
+            if (!card)
+                break;
             // What the card itself carries when it is dragged: press it, then drop.
             QTest::mousePress(card, Qt::LeftButton, Qt::NoModifier, card->rect().center());
             QTest::mouseRelease(card, Qt::LeftButton, Qt::NoModifier, card->rect().center());
             data.reset(ui::makeDragData(card, kIngredienteMime, QByteArray::number(e.extra % 12)));
         } else {
+            // Text, files and pictures from other programs, our own type forged, and a drag
+            // that another window of ours started.
             data = std::make_unique<QMimeData>();
-            data->setText(QStringLiteral("Vulcani"));
-            data->setUrls({QUrl(QStringLiteral("file:///etc/passwd"))});
-            data->setImageData(QImage(8, 8, QImage::Format_RGB32));
-            data->setData(kIngredienteMime, QByteArray("forged:0"));
+            switch (e.extra % 5) {
+            case 0: data->setText(QStringLiteral("Vulcani")); break;
+            case 1: data->setUrls({QUrl(QStringLiteral("file:///etc/passwd")), QUrl(QStringLiteral("https://example.org/"))}); break;
+            case 2: data->setImageData(QImage(8, 8, QImage::Format_RGB32)); break;
+            case 3: data->setData(kIngredienteMime, QByteArray("forged:0")); break;
+            default: data.reset(ui::makeDragData(menu.get(), kIngredienteMime, "0")); break;
+            }
         }
-        const QPointF local = target->mapFrom(pot, at);
+        const QStringList before = e.type == Type::ForeignDrop ? snapshot(into) : QStringList();
+        const QPointF local = target->mapFrom(into, at);
         QDragEnterEvent enter(local.toPoint(), Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
         QDropEvent drop(local, Qt::CopyAction | Qt::MoveAction, data.get(), Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(target, &enter);
+        if (e.type == Type::ForeignDrop && enter.isAccepted())
+            return QStringLiteral("%1 accepted a foreign drag").arg(target->objectName());
+        // As in a real drag, only a target that took the drag enter gets the drop.
         if (enter.isAccepted())
             QApplication::sendEvent(target, &drop);
+        if (e.type == Type::ForeignDrop && snapshot(into) != before)
+            return QStringLiteral("a foreign drop on %1 changed the window").arg(target->objectName());
         break;
     }
     case Type::Key: {
@@ -320,8 +350,6 @@ std::optional<QString> Program::check(const Event& e, int totalBefore, const QSt
                     if (pot[k] != potBefore[k] && k != firstEmpty)
                         return QStringLiteral("a drop filled place %1, not the first empty %2").arg(k).arg(firstEmpty);
             }
-            if (e.type == Type::ForeignDrop && pot != potBefore)
-                return QStringLiteral("a foreign drop changed the pot");
         }
         // Counter labels: plain digits, and a label that changed shows the value just counted.
         const int16_t values[] = {q.NumCorretti, q.NumErrati, q.NumGiustiParziali, q.NumErratiParziali};
@@ -351,13 +379,13 @@ Event randomEvent(std::mt19937& rng)
     e.type = kind < 3 ? Type::Open
         : kind < 4    ? Type::Close
         : kind < 62   ? Type::Click
-        : kind < 74   ? Type::DoubleClick
-        : kind < 88   ? Type::Drop
+        : kind < 72   ? Type::DoubleClick
+        : kind < 84   ? Type::Drop
         : kind < 90   ? Type::ForeignDrop
         : kind < 99   ? Type::Key
                       : Type::CloseMenu;
     e.window = any(rng) % 4 - 1;
-    if (e.type == Type::Drop || e.type == Type::ForeignDrop)
+    if (e.type == Type::Drop)
         e.window = 2;
     e.target = any(rng) % 5 == 0 ? -1 : any(rng) % 200;
     e.x = any(rng);
