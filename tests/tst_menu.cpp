@@ -8,6 +8,8 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -204,6 +206,84 @@ private slots:
             QCOMPARE(fake.shown().first().message.title, QStringLiteral("Nimbra"));
         }
         activities.closeAll();
+    }
+
+    void spaceAndEnterClickTheFocusedButton()
+    {
+        built.assign(3, 0);
+        app::ActivityWindows activities = makeActivities();
+        app::FrmMenu menu(activities);
+        menu.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        ui::AniButton* ingredienti = menu.button("AniPushButton1", 2);
+        ingredienti->setFocus();
+        QTest::keyClick(ingredienti, Qt::Key_Space);
+        QTRY_COMPARE(built, (std::vector<int>{0, 0, 1}));
+        ui::AniButton* viaggio = menu.button("AniPushButton1", 0);
+        viaggio->setFocus();
+        QTest::keyClick(viaggio, Qt::Key_Return);
+        QTRY_COMPARE(built, (std::vector<int>{1, 0, 1}));
+        activities.closeAll();
+    }
+
+    void realExitBoxDefaultsToNoAndEscapeAnswersNo_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("yes");
+        QTest::newRow("Enter") << int(Qt::Key_Return) << false;
+        QTest::newRow("Escape") << int(Qt::Key_Escape) << false;
+        QTest::newRow("Tab to Sì, Space") << int(Qt::Key_Tab) << true;
+    }
+
+    void realExitBoxDefaultsToNoAndEscapeAnswersNo()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, yes);
+        QString title, text;
+        QStringList buttons;
+        // Answers the real modal box from inside its own event loop.
+        QTimer::singleShot(50, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            title = box->windowTitle();
+            text = box->text();
+            for (QAbstractButton* b : box->buttons())
+                buttons << b->text();
+            QCOMPARE(box->defaultButton()->text(), QStringLiteral("No"));
+            if (key == Qt::Key_Tab) {
+                box->focusWidget()->clearFocus();
+                for (QAbstractButton* b : box->buttons())
+                    if (b->text() == QStringLiteral("Sì"))
+                        b->setFocus();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+            } else {
+                QTest::keyClick(box, Qt::Key(key));
+            }
+        });
+        const ui::MsgAnswer answer = ui::messages().show(
+            nullptr, {QStringLiteral("Vuoi veramente uscire ?"), ui::MsgIcon::Question, ui::MsgButtons::YesNo,
+                      QStringLiteral("Uscita")});
+        QCOMPARE(answer, yes ? ui::MsgAnswer::Yes : ui::MsgAnswer::No);
+        QCOMPARE(title, QStringLiteral("Uscita"));
+        QCOMPARE(text, QStringLiteral("Vuoi veramente uscire ?"));
+        buttons.sort();
+        QCOMPARE(buttons, (QStringList{QStringLiteral("No"), QStringLiteral("Sì")}));
+    }
+
+    void realBoxesShowLinesJoinedByCarriageReturns()
+    {
+        QString shown;
+        QTimer::singleShot(50, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            shown = box->text();
+            QCOMPARE(box->windowTitle(), QStringLiteral("Nimbra"));
+            QCOMPARE(box->icon(), QMessageBox::Information);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        ui::showMessage(nullptr, QStringLiteral("Mancano alcuni ingredienti,\rne devi mettere sette"),
+                        ui::MsgIcon::Information);
+        QCOMPARE(shown, QStringLiteral("Mancano alcuni ingredienti,\nne devi mettere sette"));
     }
 
     void exitAsksAndNoKeepsEverything()
