@@ -2,7 +2,6 @@
 #include "ui/twips.h"
 
 #include <QFontDatabase>
-#include <QFontInfo>
 #include <QStringList>
 
 namespace nimbra::ui {
@@ -11,9 +10,8 @@ namespace {
 
 bool comicSansInstalled()
 {
-    QFont wanted(QStringLiteral("Comic Sans MS"));
-    wanted.setStyleStrategy(QFont::NoFontMerging);
-    return QFontInfo(wanted).family().compare(QLatin1String("Comic Sans MS"), Qt::CaseInsensitive) == 0;
+    // Asks the font database, without loading any font file just to find out.
+    return QFontDatabase::hasFamily(QStringLiteral("Comic Sans MS"));
 }
 
 // The embedded faces are registered one at a time, when a text first needs them, so the
