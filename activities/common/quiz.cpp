@@ -61,7 +61,7 @@ void verdettoGiusto(ui::Form& form, const QString& statusText)
 
 void verdettoSbagliato(ui::Form& form)
 {
-    setStatus(form, QStringLiteral("Controlla bene!!!"));
+    setStatus(form, kControllaBene);
     setVisible(form.picture("Image3"), false);
     setVisible(form.picture("Image4"), true);
     state::aggiungiUno(quiz().ErroriDiFila);
@@ -81,7 +81,7 @@ void azzeraConteggio(ui::Form& form, ProblemSet& problems)
     setVisible(form.button("AniPushButton3"), false);
     writeCounter(form, 0, quiz().NumCorretti);
     writeCounter(form, 1, quiz().NumErrati);
-    setStatus(form, QStringLiteral("Ricominciamo"));
+    setStatus(form, kRicominciamo);
     problems.azzera();
 }
 

@@ -35,7 +35,22 @@ void azzeraConteggio(ui::Form& form, ProblemSet& problems);
 // The help button's message.
 void mostraAiuto(ui::Form& form);
 
+// Texts every activity shows in its status line or message boxes.
 inline const QString kCliccaRisposta = QStringLiteral("Clicca sulla risposta giusta --->");
 inline const QString kComplimenti = QStringLiteral("Complimenti li hai fatti tutti");
+inline const QString kEccezionale = QStringLiteral("Eccezionale !!!");
+inline const QString kControllaBene = QStringLiteral("Controlla bene!!!");
+inline const QString kGiaFatta = QStringLiteral("Già fatta");
+inline const QString kRicominciamo = QStringLiteral("Ricominciamo");
+inline const QString kNonCeProblema = QStringLiteral("Non c'è problema");
+inline const QString kNonHaiMesso = QStringLiteral("Non hai messo il risultato !");
+inline const QString kSenzaRisultato = QStringLiteral("Problema senza risultato");
+
+// The two-frame pictures of the activity buttons: "azzera conteggio", "cambia" and
+// "Controlla" share one pair, the help button has its own.
+constexpr const char* kFrameRombo = ":/assets/btn_diamond.svg";
+constexpr const char* kFrameSorriso = ":/assets/btn_smile.svg";
+constexpr const char* kFrameCroceRossa = ":/assets/btn_cross_red.svg";
+constexpr const char* kFrameCroceVerde = ":/assets/btn_cross_green.svg";
 
 } // namespace nimbra::activities

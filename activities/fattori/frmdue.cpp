@@ -51,11 +51,6 @@ constexpr std::array<Fattore, kNumProblemi> kFattori = {{
     {"Copertura vegetale", ":/assets/fattore_6.svg", "abeti contro il cielo azzurro", 5},
 }};
 
-const QString kEccezionale = QStringLiteral("Eccezionale !!!");
-const QString kGiaFatta = QStringLiteral("Già fatta");
-const QString kNonCeProblema = QStringLiteral("Non c'è problema");
-const QString kNonHaiMesso = QStringLiteral("Non hai messo il risultato !");
-const QString kSenzaRisultato = QStringLiteral("Problema senza risultato");
 const QString kCasoNonContemplato = QStringLiteral("Caso non contemplato frmDue !");
 
 // ---------------------------------------------------------------- screen
@@ -149,14 +144,14 @@ constexpr ElementSpec kSchermo[] = {
 
 constexpr ui::ButtonSpec kPulsanti[] = {
     {.name = "AniPushButton5", .left = 0, .top = 6960, .width = 2415, .height = 495, .caption = "azzera conteggio",
-     .captionColour = kRed, .frame1 = ":/assets/btn_diamond.svg", .frame2 = ":/assets/btn_smile.svg", .tabOrder = 2},
+     .captionColour = kRed, .frame1 = activities::kFrameRombo, .frame2 = activities::kFrameSorriso, .tabOrder = 2},
     {.name = "AniPushButton2", .left = 2640, .top = 6960, .width = 1335, .height = 495, .caption = "cambia",
-     .captionColour = kRed, .frame1 = ":/assets/btn_diamond.svg", .frame2 = ":/assets/btn_smile.svg", .tabOrder = 3},
+     .captionColour = kRed, .frame1 = activities::kFrameRombo, .frame2 = activities::kFrameSorriso, .tabOrder = 3},
     {.name = "AniPushButton3", .left = 6000, .top = 6960, .width = 2775, .height = 495,
-     .caption = "hai bisogno d'aiuto ?", .frame1 = ":/assets/btn_cross_red.svg",
-     .frame2 = ":/assets/btn_cross_green.svg", .tabOrder = 4, .visible = false},
+     .caption = "hai bisogno d'aiuto ?", .frame1 = activities::kFrameCroceRossa,
+     .frame2 = activities::kFrameCroceVerde, .tabOrder = 4, .visible = false},
     {.name = "AniPushButton1", .left = 8880, .top = 6960, .width = 1815, .height = 495, .caption = "Controlla",
-     .captionColour = kBlue, .frame1 = ":/assets/btn_diamond.svg", .frame2 = ":/assets/btn_smile.svg", .tabOrder = 1},
+     .captionColour = kBlue, .frame1 = activities::kFrameRombo, .frame2 = activities::kFrameSorriso, .tabOrder = 1},
 };
 
 bool indiceValido(int index)
@@ -243,26 +238,26 @@ void FrmDue::NuovoProblemaDue()
 void FrmDue::ControllaDue()
 {
     if (quiz().Controllato == state::SI) {
-        setStatus(kGiaFatta);
+        setStatus(activities::kGiaFatta);
         return;
     }
 
     const int problema = m_problemi.ProblemaCorrente;
     if (problema == 0) {
-        setStatus(kNonCeProblema);
+        setStatus(activities::kNonCeProblema);
     } else {
         int segnato = -1;
         for (int k = 0; k < kNumProblemi; ++k)
             if (!label("Label9", k)->isHidden())
                 segnato = k;
         if (segnato < 0) {
-            ui::showMessage(this, kNonHaiMesso, ui::MsgIcon::Exclamation);
+            ui::showMessage(this, activities::kNonHaiMesso, ui::MsgIcon::Exclamation);
             return;
         }
         if (problema < 1 || problema > kNumProblemi) {
-            setStatus(kSenzaRisultato);
+            setStatus(activities::kSenzaRisultato);
         } else if (segnato == kFattori[size_t(problema - 1)].rispostaGiusta) {
-            activities::verdettoGiusto(*this, kEccezionale);
+            activities::verdettoGiusto(*this, activities::kEccezionale);
             m_problemi.segnaFatto(problema);
         } else {
             activities::verdettoSbagliato(*this);

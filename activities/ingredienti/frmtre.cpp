@@ -1,5 +1,7 @@
 #include "activities/ingredienti/frmtre.h"
 
+#include "activities/common/quiz.h"
+
 #include "state/quizstate.h"
 #include "ui/messages.h"
 #include "ui/svgcache.h"
@@ -152,24 +154,22 @@ constexpr auto kFigureRows = figureDelleCarte();
 // Keyboard order: "cambia", "azzera conteggio", "Controlla"; the help button never shows here.
 constexpr ui::ButtonSpec kPulsanti[] = {
     {.name = "AniPushButton5", .left = 0, .top = 6840, .width = 2415, .height = 495, .caption = "azzera conteggio",
-     .captionColour = kRosso, .frame1 = ":/assets/btn_diamond.svg", .frame2 = ":/assets/btn_smile.svg",
+     .captionColour = kRosso, .frame1 = activities::kFrameRombo, .frame2 = activities::kFrameSorriso,
      .tabOrder = 1},
     {.name = "AniPushButton2", .left = 2640, .top = 6840, .width = 1335, .height = 495, .caption = "cambia",
-     .captionColour = kRosso, .frame1 = ":/assets/btn_diamond.svg", .frame2 = ":/assets/btn_smile.svg",
+     .captionColour = kRosso, .frame1 = activities::kFrameRombo, .frame2 = activities::kFrameSorriso,
      .tabOrder = 0},
     {.name = "AniPushButton1", .left = 8880, .top = 6840, .width = 1815, .height = 495, .caption = "Controlla",
-     .captionColour = kBlu, .frame1 = ":/assets/btn_diamond.svg", .frame2 = ":/assets/btn_smile.svg",
+     .captionColour = kBlu, .frame1 = activities::kFrameRombo, .frame2 = activities::kFrameSorriso,
      .tabOrder = 2},
     {.name = "AniPushButton3", .left = 7920, .top = 6240, .width = 2775, .height = 495,
-     .caption = "hai bisogno d'aiuto ?", .frame1 = ":/assets/btn_cross_red.svg",
-     .frame2 = ":/assets/btn_cross_green.svg", .tabOrder = 3, .visible = false},
+     .caption = "hai bisogno d'aiuto ?", .frame1 = activities::kFrameCroceRossa,
+     .frame2 = activities::kFrameCroceVerde, .tabOrder = 3, .visible = false},
 };
 
 // Status texts and messages of the pot.
 const QString kTrascina = QStringLiteral("Trascina nel pentolone l'ingrediente giusto");
 const QString kProviamo = QStringLiteral("Proviamo ancora");
-const QString kRicominciamo = QStringLiteral("Ricominciamo");
-const QString kGiaFatta = QStringLiteral("Già fatta");
 const QString kSetteIngredienti = QStringLiteral("Ci vogliono sette ingredienti");
 const QString kMancano = QStringLiteral("Mancano alcuni ingredienti,\rne devi mettere sette");
 const QString kDoppioneStato = QStringLiteral("Hai messo più di una volta lo stesso ingrediente");
@@ -192,7 +192,7 @@ QString verdetto(int giusti)
         return QStringLiteral("Bene !!!\rma ne hai sbagliato tre\r"
                               "Fai doppio clic sugli ingrediente in pentola colorato diversamente ");
     default:
-        return QStringLiteral("Controlla bene!!!");
+        return activities::kControllaBene;
     }
 }
 
@@ -381,7 +381,7 @@ void FrmTre::ControllaPentolone()
 {
     state::QuizState& q = state::quiz();
     if (q.Controllato == state::SI) {
-        label("Label4")->setCaption(kGiaFatta);
+        label("Label4")->setCaption(activities::kGiaFatta);
         return;
     }
     q.NumGiustiParziali = 0;
@@ -454,7 +454,7 @@ void FrmTre::AniPushButton5_Click()
     button("AniPushButton3")->hide();
     label("Label7", 0)->setCaption(state::testoContatore(q.NumCorretti));
     label("Label7", 1)->setCaption(state::testoContatore(q.NumErrati));
-    label("Label4")->setCaption(kRicominciamo);
+    label("Label4")->setCaption(activities::kRicominciamo);
     svuotaPentolone();
     picture("Image3")->hide();
     picture("Image4")->hide();

@@ -156,19 +156,17 @@ constexpr ElementSpec kScreen[] = {
     rect("Ombrello", 5, 3240, 3480, 135, 255, Fill::Solid, kGreen, 1),
 };
 
-constexpr const char* kDiamond = ":/assets/btn_diamond.svg";
-constexpr const char* kSmile = ":/assets/btn_smile.svg";
 
 constexpr ui::ButtonSpec kButtons[] = {
     {.name = "AniPushButton5", .left = 0, .top = 6960, .width = 2415, .height = 495, .caption = "azzera conteggio",
-     .captionColour = kRed, .frame1 = kDiamond, .frame2 = kSmile, .tabOrder = 3},
+     .captionColour = kRed, .frame1 = activities::kFrameRombo, .frame2 = activities::kFrameSorriso, .tabOrder = 3},
     {.name = "AniPushButton2", .left = 2640, .top = 6960, .width = 1335, .height = 495, .caption = "cambia",
-     .captionColour = kRed, .frame1 = kDiamond, .frame2 = kSmile, .tabOrder = 2},
+     .captionColour = kRed, .frame1 = activities::kFrameRombo, .frame2 = activities::kFrameSorriso, .tabOrder = 2},
     {.name = "AniPushButton3", .left = 7560, .top = 6360, .width = 1335, .height = 1095,
-     .caption = "hai bisogno d'aiuto ?", .frame1 = ":/assets/btn_cross_red.svg",
-     .frame2 = ":/assets/btn_cross_green.svg", .tabOrder = 1, .visible = false},
+     .caption = "hai bisogno d'aiuto ?", .frame1 = activities::kFrameCroceRossa,
+     .frame2 = activities::kFrameCroceVerde, .tabOrder = 1, .visible = false},
     {.name = "AniPushButton1", .left = 8880, .top = 6960, .width = 1815, .height = 495, .caption = "Controlla",
-     .captionColour = kBlue, .frame1 = kDiamond, .frame2 = kSmile, .tabOrder = 4},
+     .captionColour = kBlue, .frame1 = activities::kFrameRombo, .frame2 = activities::kFrameSorriso, .tabOrder = 4},
 };
 
 // The question bank.
@@ -339,15 +337,15 @@ void FrmUno::ControllaUno()
 {
     state::QuizState& q = state::quiz();
     if (q.Controllato == state::SI) {
-        setStatus(QStringLiteral("Già fatta"));
+        setStatus(activities::kGiaFatta);
         return;
     }
     const int problema = m_problemi.ProblemaCorrente;
     if (problema == 0) {
-        setStatus(QStringLiteral("Non c'è problema"));
+        setStatus(activities::kNonCeProblema);
     } else if (const Domanda* d = domanda(problema)) {
         if (!qualcheSegno()) {
-            ui::showMessage(this, QStringLiteral("Non hai messo il risultato !"), ui::MsgIcon::Exclamation);
+            ui::showMessage(this, activities::kNonHaiMesso, ui::MsgIcon::Exclamation);
             return;
         }
         if (rispostaGiusta(problema)) {
@@ -357,7 +355,7 @@ void FrmUno::ControllaUno()
             activities::verdettoSbagliato(*this);
         }
     } else {
-        setStatus(QStringLiteral("Problema senza risultato"));
+        setStatus(activities::kSenzaRisultato);
     }
     q.Controllato = state::SI;
 }
