@@ -44,10 +44,10 @@ QMimeData* makeDragData(const QWidget* source, const QString& mimeType, const QB
     return data;
 }
 
-QByteArray DropFilter::payload(const QWidget* self, const QMimeData* data, const QObject* source) const
+std::optional<QByteArray> DropFilter::payload(const QWidget* self, const QMimeData* data, const QObject* source) const
 {
     if (m_type.isEmpty() || !data || !data->hasFormat(m_type))
-        return {};
+        return std::nullopt;
     const QByteArray raw = data->data(m_type);
     const QByteArray secret = windowSecret(self) + ':';
     if (raw.startsWith(secret))
@@ -56,18 +56,7 @@ QByteArray DropFilter::payload(const QWidget* self, const QMimeData* data, const
     const auto* widget = qobject_cast<const QWidget*>(source);
     if (widget && widget->window() == self->window())
         return raw;
-    return {};
-}
-
-bool DropFilter::accepts(const QWidget* self, const QMimeData* data, const QObject* source) const
-{
-    if (m_type.isEmpty() || !data || !data->hasFormat(m_type))
-        return false;
-    const QByteArray raw = data->data(m_type);
-    if (raw.startsWith(windowSecret(self) + ':'))
-        return true;
-    const auto* widget = qobject_cast<const QWidget*>(source);
-    return widget && widget->window() == self->window();
+    return std::nullopt;
 }
 
 // ---------------------------------------------------------------- Label
@@ -221,7 +210,7 @@ void Label::mouseDoubleClickEvent(QMouseEvent* event)
 
 void Label::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (m_drop.accepts(this, event->mimeData(), event->source()))
+    if (m_drop.payload(this, event->mimeData(), event->source()))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -229,7 +218,7 @@ void Label::dragEnterEvent(QDragEnterEvent* event)
 
 void Label::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (m_drop.accepts(this, event->mimeData(), event->source()))
+    if (m_drop.payload(this, event->mimeData(), event->source()))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -237,12 +226,12 @@ void Label::dragMoveEvent(QDragMoveEvent* event)
 
 void Label::dropEvent(QDropEvent* event)
 {
-    if (!m_drop.accepts(this, event->mimeData(), event->source())) {
+    if (!m_drop.payload(this, event->mimeData(), event->source())) {
         event->ignore();
         return;
     }
     event->acceptProposedAction();
-    emit dropped(m_drop.payload(this, event->mimeData(), event->source()));
+    emit dropped(m_drop.payload(this, event->mimeData(), event->source()).value_or(QByteArray()));
 }
 
 // ---------------------------------------------------------------- Shape
@@ -463,7 +452,7 @@ void Picture::mouseMoveEvent(QMouseEvent* event)
 
 void Picture::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (m_drop.accepts(this, event->mimeData(), event->source()))
+    if (m_drop.payload(this, event->mimeData(), event->source()))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -471,7 +460,7 @@ void Picture::dragEnterEvent(QDragEnterEvent* event)
 
 void Picture::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (m_drop.accepts(this, event->mimeData(), event->source()))
+    if (m_drop.payload(this, event->mimeData(), event->source()))
         event->acceptProposedAction();
     else
         event->ignore();
@@ -479,12 +468,12 @@ void Picture::dragMoveEvent(QDragMoveEvent* event)
 
 void Picture::dropEvent(QDropEvent* event)
 {
-    if (!m_drop.accepts(this, event->mimeData(), event->source())) {
+    if (!m_drop.payload(this, event->mimeData(), event->source())) {
         event->ignore();
         return;
     }
     event->acceptProposedAction();
-    emit dropped(m_drop.payload(this, event->mimeData(), event->source()));
+    emit dropped(m_drop.payload(this, event->mimeData(), event->source()).value_or(QByteArray()));
 }
 
 } // namespace nimbra::ui

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 class QMimeData;
 
 namespace nimbra::ui {
@@ -22,9 +24,8 @@ class DropFilter {
 public:
     void setDropType(const QString& mimeType) { m_type = mimeType; }
     bool isDropTarget() const { return !m_type.isEmpty(); }
-    bool accepts(const QWidget* self, const QMimeData* data, const QObject* source) const;
-    // The payload of an accepted drop; empty when the drop is not accepted.
-    QByteArray payload(const QWidget* self, const QMimeData* data, const QObject* source) const;
+    // The payload of a drop this target accepts; nothing for any other drop.
+    std::optional<QByteArray> payload(const QWidget* self, const QMimeData* data, const QObject* source) const;
 
 private:
     QString m_type;
