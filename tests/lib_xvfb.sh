@@ -59,3 +59,15 @@ colour_count() { convert "$1" -format '%k' info:; }
 window_origin() {
   xwininfo -id "$1" | awk '/Absolute upper-left X/{x=$4} /Absolute upper-left Y/{y=$4} END{print x, y}'
 }
+
+# Presses keys in a message box until it is gone: a key sent before the box has the focus
+# is lost, so try again a few times.
+answer_box() {  # window-id key...
+  local id=$1; shift
+  for _ in 1 2 3 4 5; do
+    xdotool windowfocus --sync "$id" 2>/dev/null
+    xdotool key --window "$id" "$@" 2>/dev/null
+    for _ in $(seq 10); do xwininfo -id "$id" 2>/dev/null | grep -q IsViewable || return 0; sleep 0.1; done
+  done
+  return 1
+}

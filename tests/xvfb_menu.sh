@@ -18,7 +18,7 @@ read -r mx my < <(window_origin "$menu")
 "$NIMBRA" & second=$!
 box=$(wait_for_window Nimbra) || fail "no refusal box for the second start"
 screenshot "$OUT/refusal.png" "$box"
-xdotool windowfocus --sync "$box" key --window "$box" Return
+answer_box "$box" Return || fail "the refusal box took no OK"
 wait_gone "$second" 10 || fail "the second instance did not end after OK"
 wait "$second"; [[ $? -eq 0 ]] || fail "the second instance ended with an error"
 kill -0 "$first" || fail "the first instance ended"
@@ -52,7 +52,7 @@ wait_for_window NIMBRA >/dev/null || fail "no menu for two simultaneous starts"
 box=$(wait_for_window Nimbra) || fail "no refusal for two simultaneous starts"
 sleep 0.5
 [[ $(windows_named NIMBRA | wc -l) -eq 1 ]] || fail "two simultaneous starts gave two menus"
-xdotool windowfocus --sync "$box" key --window "$box" Return
+answer_box "$box" Return || fail "the refusal box took no OK"
 sleep 0.5
 alive=0; for p in $a $b; do kill -0 "$p" 2>/dev/null && alive=$((alive + 1)); done
 [[ $alive -eq 1 ]] || fail "expected exactly one running instance, found $alive"

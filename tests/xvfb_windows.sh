@@ -27,10 +27,31 @@ for i in 0 1 2; do
   screenshot "$OUT/${file[$i]}.png" "$win"
   [[ $(identify -format '%w' "$OUT/${file[$i]}.png") -ge 714 ]] || fail "${title[$i]} has the wrong size"
   (( $(colour_count "$OUT/${file[$i]}.png") > 30 )) || fail "${title[$i]} screenshot is blank"
-  # Without a window manager nothing raises the menu again: raise it by hand.
-  xdotool windowraise "$menu"
-  sleep 0.2
+  # The close box closes the activity window without a question; the program goes on.
+  /usr/bin/python3 "$HERE/wm_close.py" "$win"
+  for _ in $(seq 50); do [[ -z $(windows_named "${title[$i]}") ]] && break; sleep 0.1; done
+  [[ -z $(windows_named "${title[$i]}") ]] || fail "${title[$i]} did not close with its close box"
+  kill -0 "$pid" || fail "closing ${title[$i]} ended the program"
 done
 
-kill -0 "$pid" || fail "the program ended"
+# Two activities open, then the menu's close box: No keeps everything, Yes ends it all.
+xdotool mousemove $((mx + 612)) $((my + 212)) click 1
+wait_for_window "In Viaggio" >/dev/null || fail "In Viaggio did not open again"
+xdotool windowraise "$menu"; sleep 0.2
+xdotool mousemove $((mx + 580)) $((my + 292)) click 1
+wait_for_window "Gli ingredienti del clima" >/dev/null || fail "the pot window did not open"
+/usr/bin/python3 "$HERE/wm_close.py" "$menu"
+box=$(wait_for_window Uscita) || fail "no exit confirmation"
+screenshot "$OUT/uscita.png" "$box"
+answer_box "$box" Return || fail "the exit box took no answer"   # Enter answers No
+continuo=$(wait_for_window Nimbra) || fail "no \"continuo\" after No"
+answer_box "$continuo" Return || fail "\"continuo\" took no OK"
+sleep 0.3
+kill -0 "$pid" || fail "the program ended after No"
+[[ -n $(windows_named NIMBRA) && -n $(windows_named "In Viaggio") ]] || fail "a window closed after No"
+
+/usr/bin/python3 "$HERE/wm_close.py" "$menu"
+box=$(wait_for_window Uscita) || fail "no exit confirmation the second time"
+answer_box "$box" Tab space   # Tab moves from "No" to "Sì"
+wait_gone "$pid" 10 || fail "the program did not end after Sì"
 echo PASS
