@@ -105,16 +105,22 @@ void Label::fitWords()
         if (it == fitted.constEnd()) {
             const QString shown = text();
             const QStringList words = shown.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
-            int size = f.pixelSize();
-            while (size > 6) {
-                f.setPixelSize(size);
+            const auto widestAt = [&](int pixels) {
+                f.setPixelSize(pixels);
                 const QFontMetrics fm(f);
                 int widest = 0;
                 for (const QString& w : words)
                     widest = std::max(widest, fm.horizontalAdvance(w));
-                if (widest <= room)
-                    break;
-                --size;
+                return widest;
+            };
+            // Widths grow almost in proportion to the size: one measurement gives a close
+            // guess, and each further size costs a font engine of its own.
+            int size = m_nominal.pixelSize();
+            const int widest = widestAt(size);
+            if (widest > room) {
+                size = std::max(6, size * room / widest);
+                while (size > 6 && widestAt(size) > room)
+                    --size;
             }
             it = fitted.insert(key, size);
         }
