@@ -44,19 +44,25 @@ QMimeData* makeDragData(const QWidget* source, const QString& mimeType, const QB
     return data;
 }
 
-std::optional<QByteArray> DropFilter::payload(const QWidget* self, const QMimeData* data, const QObject* source) const
+std::optional<QByteArray> DropFilter::payload(const QWidget* self, const QMimeData* data) const
 {
     if (m_type.isEmpty() || !data || !data->hasFormat(m_type))
         return std::nullopt;
     const QByteArray raw = data->data(m_type);
     const QByteArray secret = windowSecret(self) + ':';
-    if (raw.startsWith(secret))
-        return raw.mid(secret.size());
-    // A drag whose source the window system reports as one of this window's own widgets.
-    const auto* widget = qobject_cast<const QWidget*>(source);
-    if (widget && widget->window() == self->window())
-        return raw;
-    return std::nullopt;
+    if (!raw.startsWith(secret))
+        return std::nullopt;
+    return raw.mid(secret.size());
+}
+
+std::optional<QByteArray> DropFilter::take(const QWidget* self, QDropEvent* event) const
+{
+    auto result = payload(self, event->mimeData());
+    if (result)
+        event->acceptProposedAction();
+    else
+        event->ignore();
+    return result;
 }
 
 // ---------------------------------------------------------------- Label
@@ -216,28 +222,18 @@ void Label::mouseDoubleClickEvent(QMouseEvent* event)
 
 void Label::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (m_drop.payload(this, event->mimeData(), event->source()))
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    m_drop.take(this, event);
 }
 
 void Label::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (m_drop.payload(this, event->mimeData(), event->source()))
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    m_drop.take(this, event);
 }
 
 void Label::dropEvent(QDropEvent* event)
 {
-    if (!m_drop.payload(this, event->mimeData(), event->source())) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
-    emit dropped(m_drop.payload(this, event->mimeData(), event->source()).value_or(QByteArray()));
+    if (const auto payload = m_drop.take(this, event))
+        emit dropped(*payload);
 }
 
 // ---------------------------------------------------------------- Shape
@@ -458,28 +454,18 @@ void Picture::mouseMoveEvent(QMouseEvent* event)
 
 void Picture::dragEnterEvent(QDragEnterEvent* event)
 {
-    if (m_drop.payload(this, event->mimeData(), event->source()))
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    m_drop.take(this, event);
 }
 
 void Picture::dragMoveEvent(QDragMoveEvent* event)
 {
-    if (m_drop.payload(this, event->mimeData(), event->source()))
-        event->acceptProposedAction();
-    else
-        event->ignore();
+    m_drop.take(this, event);
 }
 
 void Picture::dropEvent(QDropEvent* event)
 {
-    if (!m_drop.payload(this, event->mimeData(), event->source())) {
-        event->ignore();
-        return;
-    }
-    event->acceptProposedAction();
-    emit dropped(m_drop.payload(this, event->mimeData(), event->source()).value_or(QByteArray()));
+    if (const auto payload = m_drop.take(this, event))
+        emit dropped(*payload);
 }
 
 } // namespace nimbra::ui

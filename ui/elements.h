@@ -8,6 +8,7 @@
 #include <optional>
 
 class QMimeData;
+class QDropEvent;
 
 namespace nimbra::ui {
 
@@ -19,13 +20,16 @@ QString controlName(const char* name, int index);
 QMimeData* makeDragData(const QWidget* source, const QString& mimeType, const QByteArray& payload);
 
 // Drops are accepted only from this program's own drags of the given private type, started
-// inside the same window; anything dragged in from another program (or window) is ignored.
+// inside the same window (the data carries that window's secret); anything dragged in from
+// another program or another window is ignored.
 class DropFilter {
 public:
     void setDropType(const QString& mimeType) { m_type = mimeType; }
     bool isDropTarget() const { return !m_type.isEmpty(); }
     // The payload of a drop this target accepts; nothing for any other drop.
-    std::optional<QByteArray> payload(const QWidget* self, const QMimeData* data, const QObject* source) const;
+    std::optional<QByteArray> payload(const QWidget* self, const QMimeData* data) const;
+    // Accepts or refuses a drag event (enter, move or drop) and returns the payload it takes.
+    std::optional<QByteArray> take(const QWidget* self, QDropEvent* event) const;
 
 private:
     QString m_type;
