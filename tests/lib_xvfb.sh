@@ -28,7 +28,7 @@ windows_named() {
   # xdotool matches names without regard to case: compare the exact title afterwards.
   for id in $(xdotool search --onlyvisible --name "^$1\$" 2>/dev/null); do
     [[ $(xdotool getwindowname "$id" 2>/dev/null) == "$1" ]] || continue
-    xwininfo -id "$id" 2>/dev/null | grep -q 'Map State: IsViewable' && echo "$id"
+    [[ $(xwininfo -id "$id" 2>/dev/null) == *"Map State: IsViewable"* ]] && echo "$id"
   done
 }
 
@@ -67,7 +67,7 @@ answer_box() {  # window-id key...
   for _ in 1 2 3 4 5; do
     xdotool windowfocus --sync "$id" 2>/dev/null
     xdotool key --window "$id" "$@" 2>/dev/null
-    for _ in $(seq 10); do xwininfo -id "$id" 2>/dev/null | grep -q IsViewable || return 0; sleep 0.1; done
+    for _ in $(seq 10); do [[ $(xwininfo -id "$id" 2>/dev/null) == *IsViewable* ]] || return 0; sleep 0.1; done
   done
   return 1
 }

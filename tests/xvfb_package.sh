@@ -12,7 +12,8 @@ appstreamcli validate --no-net "$SRC/packaging/io.github.nimbra.Nimbra.metainfo.
 rm -rf "$OUT/pkg" "$OUT/root"
 (cd "$BUILD" && cpack --config CPackConfig.cmake -B "$OUT/pkg" >"$OUT/cpack.log" 2>&1) || { cat "$OUT/cpack.log"; fail "cpack"; }
 deb=$(ls "$OUT"/pkg/*.deb | head -n1); [[ -f $deb ]] || fail "no .deb made"
-dpkg-deb --info "$deb" | grep -q 'Section: education' || fail "package section"
+# Capture first: with pipefail, grep -q quitting early can kill dpkg-deb with SIGPIPE.
+info=$(dpkg-deb --info "$deb"); [[ $info == *"Section: education"* ]] || fail "package section"
 
 root="$OUT/root"; mkdir -p "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/info"; : > "$root/var/lib/dpkg/status"
 dpkg --root="$root" --force-not-root --force-depends --force-script-chrootless --log=/dev/null -i "$deb" \
