@@ -46,9 +46,8 @@ void showAndPaint(QWidget* w)
     QCoreApplication::processEvents();
 }
 
-void click(QWidget* w)
+void click(QWidget* w, QPointF at)
 {
-    const QPointF at = QRectF(w->rect()).center();
     QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(w, &press);
@@ -156,7 +155,7 @@ int main(int argc, char* argv[])
         ui::Label* box = due->label("Label3", 2);
         if (box) {
             const double ms = medianMs(runs, [&] {
-                click(box);
+                click(due, QRectF(box->geometry()).center());
                 QCoreApplication::processEvents();
             });
             row("FrmDue: box click + repaint", {ms, floor});

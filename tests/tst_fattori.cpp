@@ -71,7 +71,7 @@ int problemaInMostra(ui::Form* w)
 QString stato(ui::Form* w) { return w->label("Label4")->caption(); }
 QString corretti(ui::Form* w) { return w->label("Label7", 0)->caption(); }
 QString errati(ui::Form* w) { return w->label("Label7", 1)->caption(); }
-bool visibile(QWidget* c) { return !c->isHidden(); }
+bool visibile(const QObject* c) { return !test::isHidden(c); }
 
 // A child's click on the left part of an effect box, well clear of its mark.
 void scegli(ui::Form* w, int box)
@@ -193,7 +193,7 @@ private slots:
         // The status line lies over the faces, and a face shows through it.
         const QRect overlap = w->label("Label4")->geometry() & w->picture("Image3")->geometry();
         QVERIFY(!overlap.isEmpty());
-        QCOMPARE(w->childAt(overlap.center()), w->label("Label4"));
+        QVERIFY(w->elementAt(overlap.center()) == w->label("Label4"));
         const QImage senza = w->grab(overlap).toImage();
         rispondi(w.get(), true);
         QVERIFY(visibile(w->picture("Image3")));
@@ -423,12 +423,12 @@ private slots:
 
         // A visible mark takes the click and goes away; with it hidden, the same spot is the box.
         const QPoint x = test::centreInWindow(w->label("Label9", 5));
-        QCOMPARE(w->childAt(x), w->label("Label9", 5));
+        QVERIFY(w->elementAt(x) == w->label("Label9", 5));
         quiz().Controllato = state::SI;
         test::clickAt(w.get(), x);
         QVERIFY(test::visibleIndices(w.get(), "Label9").isEmpty());
         QCOMPARE(quiz().Controllato, state::NO);
-        QCOMPARE(w->childAt(x), w->label("Label3", 5));
+        QVERIFY(w->elementAt(x) == w->label("Label3", 5));
         quiz().Controllato = state::SI;
         test::clickAt(w.get(), x);
         QCOMPARE(test::visibleIndices(w.get(), "Label9"), QList<int>{5});

@@ -81,23 +81,23 @@ class TestIngredienti : public QObject {
 
     // Lets a drag of this window's own cards go over a target: the drop events the window
     // system delivers at the end of a real drag.
-    void lascia(QWidget* target)
+    void lascia(const ui::Element* target)
     {
-        std::unique_ptr<QMimeData> data(ui::makeDragData(carta(0), ingredienti::kTipoIngrediente, "0"));
-        const QPoint p = target->rect().center();
+        std::unique_ptr<QMimeData> data(ui::makeDragData(frm(), ingredienti::kTipoIngrediente, "0"));
+        const QPoint p = target->geometry().center();
         QDragEnterEvent enter(p, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &enter);
+        QApplication::sendEvent(frm(), &enter);
         QVERIFY(enter.isAccepted());
         QDropEvent drop(QPointF(p), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(target, &drop);
+        QApplication::sendEvent(frm(), &drop);
         QVERIFY(drop.isAccepted());
     }
 
     // A child's move: press the card (the drag stops at the hook), let go on the pot.
     void metti(int card)
     {
-        QTest::mousePress(carta(card), Qt::LeftButton, {}, QPoint(20, 20));
-        QTest::mouseRelease(carta(card), Qt::LeftButton, {}, QPoint(20, 20));
+        QTest::mousePress(frm(), Qt::LeftButton, {}, carta(card)->pos() + QPoint(20, 20));
+        QTest::mouseRelease(frm(), Qt::LeftButton, {}, carta(card)->pos() + QPoint(20, 20));
         lascia(m_frm->picture("Image2"));
     }
     // Fills the pot place by place; -1 leaves a place empty (filled, then double-clicked out).
@@ -115,11 +115,16 @@ class TestIngredienti : public QObject {
         m_frm->show();
         QVERIFY(QTest::qWaitForWindowExposed(m_frm.get()));
     }
-    void muoviSu(QWidget* w)
+    // A press on a card with the given button (the drag it starts stops at the hook).
+    void premi(int card, Qt::MouseButton button = Qt::LeftButton)
     {
-        QMouseEvent move(QEvent::MouseMove, QPointF(10, 10), w->mapToGlobal(QPointF(10, 10)), Qt::NoButton,
-                         Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(w, &move);
+        QTest::mousePress(frm(), button, {}, carta(card)->pos() + QPoint(5, 5));
+    }
+    void muoviSu(const ui::Element* e)
+    {
+        const QPointF at = e->pos() + QPointF(10, 10);
+        QMouseEvent move(QEvent::MouseMove, at, frm()->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(frm(), &move);
     }
 
 private slots:
@@ -202,7 +207,7 @@ private slots:
     void drawingOrderPutsNamesOverThePotAndCardsOnTop()
     {
         const QObjectList order = frm()->children();
-        auto at = [&](QWidget* w) { return order.indexOf(w); };
+        auto at = [&](QObject* w) { return order.indexOf(w); };
         ui::Picture* pot = frm()->picture("Image2");
         ui::Picture* pencil = frm()->picture("Image1", 99);
         QVERIFY(at(frm()->label("Label1", 0)) < at(pot));
@@ -240,9 +245,15 @@ private slots:
     {
         QFETCH(int, card);
         QFETCH(bool, hand);
-        const QCursor c = carta(card)->cursor();
+        // The pointer over the card, after it has been over a hand card and over bare paper.
+        muoviSu(carta(0));
+        muoviSu(frm()->label("Label1", 0));
+        QCOMPARE(frm()->cursor().shape(), Qt::ArrowCursor);
+        muoviSu(carta(0));
+        muoviSu(carta(card));
+        const QCursor c = frm()->cursor();
         if (!hand) {
-            QVERIFY(!carta(card)->testAttribute(Qt::WA_SetCursor));
+            QVERIFY(!carta(card)->cursor());
             QCOMPARE(c.shape(), Qt::ArrowCursor);
             return;
         }
@@ -250,7 +261,7 @@ private slots:
         QCOMPARE(c.hotSpot(), QPoint(0, 0));
         QCOMPARE(c.pixmap().deviceIndependentSize(), QSizeF(32, 32));
         // One cursor for all the hand cards.
-        QCOMPARE(c.pixmap().cacheKey(), carta(0)->cursor().pixmap().cacheKey());
+        QCOMPARE(c.pixmap().cacheKey(), carta(0)->cursor()->pixmap().cacheKey());
     }
 
     // ------------------------------------------------------------ filling the pot
@@ -279,18 +290,18 @@ private slots:
     {
         QFETCH(int, card);
         QFETCH(Qt::MouseButton, button);
-        QTest::mousePress(carta(card), button, {}, QPoint(5, 5));
+        premi(card, button);
         QCOMPARE(frm()->IngredienteTrascinato(), kNomi[card]);
         QCOMPARE(m_drags.size(), 1);
         const Trascinamento& d = m_drags.first();
-        QCOMPARE(d.source, carta(card));
+        QCOMPARE(d.source, static_cast<QObject*>(frm()));
         QCOMPARE(d.formats, QStringList{ingredienti::kTipoIngrediente});
         const QPixmap icon = d.pixmap;
         QCOMPARE(icon.deviceIndependentSize(), QSizeF(32, 32));
         const QPixmap expected = ui::svgPixmap(QStringLiteral(":/assets/ingr_%1.svg").arg(card), QSize(32, 32),
-                                               carta(card)->devicePixelRatioF());
+                                               frm()->devicePixelRatioF());
         QCOMPARE(icon.toImage(), expected.toImage());
-        QTest::mouseRelease(carta(card), button, {}, QPoint(5, 5));
+        QTest::mouseRelease(frm(), button, {}, carta(card)->pos() + QPoint(5, 5));
         QCOMPARE(pentola(), QStringList(7, QString()));  // a press and release on the card puts nothing in
     }
 
@@ -298,7 +309,7 @@ private slots:
     {
         // Places 0 to 4 empty, 5 and 6 full: a drop on place 5 fills place 0.
         riempi({-1, -1, -1, -1, -1, 8, 9});
-        QTest::mousePress(carta(3), Qt::LeftButton);
+        premi(3);
         lascia(posto(5));
         QCOMPARE(pentola(), QStringList({kNomi[3], "", "", "", "", kNomi[8], kNomi[9]}));
         // The same card again: a second place, no complaint.
@@ -313,7 +324,7 @@ private slots:
         riempi({0, 1, 2, 3, 4, 5, 6});
         const QStringList full = pentola();
         const QString before = stato();
-        QTest::mousePress(carta(7), Qt::LeftButton);
+        premi(7);
         lascia(posto(2));
         lascia(frm()->picture("Image2"));
         QCOMPARE(pentola(), full);
@@ -329,14 +340,29 @@ private slots:
     void onlyThePotAndItsPlacesTakeDrops()
     {
         QSet<QString> targets;
-        for (QWidget* w : frm()->findChildren<QWidget*>())
-            if (w->acceptDrops())
-                targets << w->objectName();
+        for (ui::Element* e : frm()->elements())
+            if (e->acceptDrops())
+                targets << e->objectName();
         QSet<QString> expected{QStringLiteral("Image2")};
         for (int k = 0; k < 7; ++k)
             expected << QStringLiteral("LblIngr(%1)").arg(k);
         QCOMPARE(targets, expected);
-        QVERIFY(!frm()->acceptDrops());
+        for (QWidget* w : frm()->findChildren<QWidget*>())
+            QVERIFY2(!w->acceptDrops(), qPrintable(w->objectName()));
+
+        // Our own drag is refused everywhere else: over a card, the paper and a button.
+        mostra();
+        premi(0);
+        std::unique_ptr<QMimeData> data(ui::makeDragData(frm(), ingredienti::kTipoIngrediente, "0"));
+        for (const QPoint p : {carta(5)->geometry().center(), QPoint(3, 3), frm()->button("AniPushButton1")->geometry().center()}) {
+            QDragMoveEvent move(p, Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(frm(), &move);
+            QVERIFY(!move.isAccepted());
+            QDropEvent drop(QPointF(p), Qt::CopyAction, data.get(), Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(frm(), &drop);
+            QVERIFY(!drop.isAccepted());
+        }
+        QCOMPARE(pentola(), QStringList(7, QString()));
     }
 
     void foreignDataChangesNothing_data()
@@ -355,8 +381,8 @@ private slots:
         QFETCH(QString, target);
         QFETCH(int, kind);
         mostra();
-        QTest::mousePress(carta(0), Qt::LeftButton);  // a name is remembered: a wrongly taken drop would show
-        QWidget* w = frm()->control(target);
+        premi(0);  // a name is remembered: a wrongly taken drop would show
+        auto* w = qobject_cast<ui::Element*>(frm()->control(target));
         QVERIFY(w);
         QMimeData data;
         switch (kind) {
@@ -365,12 +391,12 @@ private slots:
         case 2: data.setImageData(QImage(8, 8, QImage::Format_RGB32)); break;
         default: data.setData(ingredienti::kTipoIngrediente, "0"); break;
         }
-        const QPoint p = w->rect().center();
+        const QPoint p = w->geometry().center();
         QDragEnterEvent enter(p, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(w, &enter);
+        QApplication::sendEvent(frm(), &enter);
         QVERIFY(!enter.isAccepted());
         QDropEvent drop(QPointF(p), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(w, &drop);
+        QApplication::sendEvent(frm(), &drop);
         QVERIFY(!drop.isAccepted());
         QCOMPARE(pentola(), QStringList(7, QString()));
         QVERIFY(m_msg->shown().isEmpty());
@@ -395,7 +421,7 @@ private slots:
         mostra();
         QPointingDevice* finger = QTest::createTouchDevice();
         const QPoint from = test::centreInWindow(carta(card));
-        const QPoint to = test::centreInWindow(frm()->control(liftOver)) + QPoint(0, 3);
+        const QPoint to = test::centreInWindow(qobject_cast<ui::Element*>(frm()->control(liftOver))) + QPoint(0, 3);
         QTest::touchEvent(frm(), finger).press(0, from, frm());
         QCOMPARE(stato(), kNomi[card]);
         QWidget* icon = frm()->findChild<QWidget*>(QStringLiteral("iconaTocco"));

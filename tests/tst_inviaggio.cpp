@@ -102,9 +102,9 @@ void markBoxes(ui::Form& form, const QList<int>& boxes)
         clickBox(form, k);
 }
 
-bool visible(QWidget* w)
+bool visible(const QObject* w)
 {
-    return w && !w->isHidden();
+    return w && !test::isHidden(w);
 }
 
 // Whether any pixel of the twips rectangle has exactly the given colour.
@@ -122,7 +122,7 @@ bool regionHasColour(const QImage& image, QRect twipsRect, QRgb colour)
 
 int zOrder(const ui::Form& form, const QString& name)
 {
-    QWidget* w = form.control(name);
+    QObject* w = form.control(name);
     return w ? int(form.children().indexOf(w)) : -1;
 }
 

@@ -73,7 +73,7 @@ private slots:
 
         // Drawing order: the margin line over the labels, the pencil over the margin line.
         const QObjectList& children = menu.children();
-        const auto z = [&](QWidget* w) { return children.indexOf(w); };
+        const auto z = [&](QObject* w) { return children.indexOf(w); };
         QVERIFY(z(menu.line("Line1")) > z(menu.label("Label1")));
         QVERIFY(z(menu.picture("Image1")) > z(menu.line("Line1")));
         QVERIFY(z(menu.button("AniPushButton1", 0)) > z(menu.picture("Image1")));

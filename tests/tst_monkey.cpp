@@ -5,6 +5,7 @@
 #include "app/frmmenu.h"
 #include "state/quizstate.h"
 #include "state/random.h"
+#include "support/driver.h"
 #include "ui/form.h"
 #include "ui/elements.h"
 #include "ui/messages.h"
@@ -130,12 +131,16 @@ private:
     std::optional<QString> check(const Event& e, int totalBefore, const QStringList& potBefore);
 };
 
-QList<QWidget*> controlsOf(ui::Form* form)
+// Painted elements and child widgets (buttons, the finger's drag icon).
+QList<QObject*> controlsOf(ui::Form* form)
 {
-    QList<QWidget*> list;
-    for (QObject* o : form->children())
-        if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow())
+    QList<QObject*> list;
+    for (QObject* o : form->children()) {
+        if (qobject_cast<ui::Element*>(o))
+            list << o;
+        else if (auto* w = qobject_cast<QWidget*>(o); w && !w->isWindow())
             list << w;
+    }
     return list;
 }
 
@@ -143,8 +148,8 @@ QList<QWidget*> controlsOf(ui::Form* form)
 QStringList snapshot(ui::Form* form)
 {
     QStringList state;
-    for (QWidget* c : controlsOf(form)) {
-        QString line = c->objectName() + (c->isHidden() ? QStringLiteral(" hidden") : QStringLiteral(" shown"));
+    for (QObject* c : controlsOf(form)) {
+        QString line = c->objectName() + (test::isHidden(c) ? QStringLiteral(" hidden") : QStringLiteral(" shown"));
         if (auto* l = qobject_cast<ui::Label*>(c))
             line += QLatin1Char(' ') + l->colour().name() + QLatin1Char(' ') + l->caption();
         state << line;
@@ -191,18 +196,17 @@ std::optional<QString> Program::apply(const Event& e, MonkeyMessages& boxes)
         if (!w)
             break;
         QPoint at(e.x % w->width(), e.y % w->height());
-        const QList<QWidget*> controls = controlsOf(w);
-        QList<QWidget*> buttons;
-        for (QWidget* c : controls)
+        const QList<QObject*> controls = controlsOf(w);
+        QList<QObject*> buttons;
+        for (QObject* c : controls)
             if (qobject_cast<QAbstractButton*>(c))
                 buttons << c;
         if (e.target >= 0 && e.target % 4 == 0 && !buttons.isEmpty()) {
-            QWidget* c = buttons[(e.target / 4) % buttons.size()];
-            at = c->geometry().center();
+            at = test::geometryOf(buttons[(e.target / 4) % buttons.size()]).center();
         } else if (e.target >= 0 && !controls.isEmpty()) {
-            QWidget* c = controls[e.target % controls.size()];
+            const QRect g = test::geometryOf(controls[e.target % controls.size()]);
             // Aim at the control even when it is hidden: whatever lies there gets the click.
-            at = c->geometry().topLeft() + QPoint(e.x % std::max(1, c->width()), e.y % std::max(1, c->height()));
+            at = g.topLeft() + QPoint(e.x % std::max(1, g.width()), e.y % std::max(1, g.height()));
         }
         QWidget* target = w->childAt(at);
         if (!target)
@@ -221,21 +225,21 @@ std::optional<QString> Program::apply(const Event& e, MonkeyMessages& boxes)
         if (!into)
             break;
         QPoint at(e.x % into->width(), e.y % into->height());
-        const QList<QWidget*> controls = controlsOf(into);
+        const QList<QObject*> controls = controlsOf(into);
         if (e.target >= 0 && !controls.isEmpty())
-            at = controls[e.target % controls.size()]->geometry().center();
+            at = test::geometryOf(controls[e.target % controls.size()]).center();
         QWidget* target = into->childAt(at);
         if (!target)
             target = into;
         std::unique_ptr<QMimeData> data;
         if (e.type == Type::Drop) {
-            QWidget* card = pot->control(QStringLiteral("picOption(%1)").arg(e.extra % 12));
+            ui::Picture* card = pot->picture("picOption", e.extra % 12);
             if (!card)
                 break;
             // What the card itself carries when it is dragged: press it, then drop.
-            QTest::mousePress(card, Qt::LeftButton, Qt::NoModifier, card->rect().center());
-            QTest::mouseRelease(card, Qt::LeftButton, Qt::NoModifier, card->rect().center());
-            data.reset(ui::makeDragData(card, kIngredienteMime, QByteArray::number(e.extra % 12)));
+            QTest::mousePress(pot, Qt::LeftButton, Qt::NoModifier, card->geometry().center());
+            QTest::mouseRelease(pot, Qt::LeftButton, Qt::NoModifier, card->geometry().center());
+            data.reset(ui::makeDragData(pot, kIngredienteMime, QByteArray::number(e.extra % 12)));
         } else {
             // Text, files and pictures from other programs, our own type forged, and a drag
             // that another window of ours started.
@@ -322,7 +326,7 @@ std::optional<QString> Program::check(const Event& e, int totalBefore, const QSt
             continue;
         const auto visible = [&](const char* name) {
             int n = 0;
-            f->array<QWidget>(name).forEach([&](int, QWidget* c) { n += !c->isHidden(); });
+            f->array<QObject>(name).forEach([&](int, QObject* c) { n += !test::isHidden(c); });
             return n;
         };
         ui::Picture* smile = f->picture("Image3");

@@ -30,13 +30,13 @@ struct AllWindows {
     }
 };
 
-QString accessibleName(QWidget* w)
+QString accessibleName(QObject* w)
 {
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
     return iface ? iface->text(QAccessible::Name) : QString();
 }
 
-bool accessibleInvisible(QWidget* w)
+bool accessibleInvisible(QObject* w)
 {
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
     return iface && iface->state().invisible;
@@ -146,7 +146,7 @@ private slots:
         app::ActivityWindows activities(app::programActivities());
         test::FakeMessages fake;
         QPointingDevice* finger = QTest::createTouchDevice();
-        const auto tap = [&](QWidget* control) {
+        const auto tap = [&](auto* control) {
             QWidget* window = control->window();
             const QPoint at = control->mapTo(window, control->rect().center());
             QTest::touchEvent(window, finger).press(0, at, window);

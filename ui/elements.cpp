@@ -1,5 +1,7 @@
 #include "ui/elements.h"
 
+#include "ui/form.h"
+
 #include "ui/svgcache.h"
 #include "ui/text.h"
 
@@ -55,36 +57,97 @@ std::optional<QByteArray> DropFilter::payload(const QWidget* self, const QMimeDa
     return raw.mid(secret.size());
 }
 
-std::optional<QByteArray> DropFilter::take(const QWidget* self, QDropEvent* event) const
+// ---------------------------------------------------------------- Element
+
+Element::Element(Form* form) : QObject(form), m_form(form) {}
+
+QWidget* Element::window() const { return m_form; }
+
+void Element::setGeometry(const QRect& geometry)
 {
-    auto result = payload(self, event->mimeData());
-    if (result)
-        event->acceptProposedAction();
-    else
-        event->ignore();
-    return result;
+    if (geometry == m_geometry)
+        return;
+    if (m_visible)
+        m_form->update(paintArea());
+    m_geometry = geometry;
+    update();
+}
+
+QPoint Element::mapTo(const QWidget* widget, QPoint point) const
+{
+    return m_form->mapTo(widget, point + m_geometry.topLeft());
+}
+
+bool Element::isVisible() const { return m_visible && m_form->isVisible(); }
+
+void Element::setVisible(bool visible)
+{
+    if (visible == m_visible)
+        return;
+    m_visible = visible;
+    m_form->update(paintArea());
+    m_form->elementVisibilityChanged(this);
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, visible ? QAccessible::ObjectShow : QAccessible::ObjectHide);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+QPixmap Element::grab() const { return m_form->grab(m_geometry); }
+
+void Element::setAccessibleName(const QString& name)
+{
+    if (name == m_accessibleName)
+        return;
+    m_accessibleName = name;
+    announceNameChange();
+}
+
+void Element::announceNameChange()
+{
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void Element::setCursor(const QCursor& cursor)
+{
+    m_cursor = cursor;
+    m_form->setMouseTracking(true);
+}
+
+void Element::setDropType(const QString& mimeType)
+{
+    m_drop.setDropType(mimeType);
+    if (m_drop.isDropTarget())
+        m_form->setAcceptDrops(true);
+}
+
+std::optional<QByteArray> Element::dropPayload(const QMimeData* data) const
+{
+    return m_drop.payload(m_form, data);
+}
+
+void Element::update()
+{
+    if (m_visible)
+        m_form->update(paintArea());
 }
 
 // ---------------------------------------------------------------- Label
 
-Label::Label(QWidget* parent) : QLabel(parent)
-{
-    setTextFormat(Qt::PlainText);
-    setWordWrap(true);
-    setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    setAutoFillBackground(false);
-    setAttribute(Qt::WA_TranslucentBackground);
-    setMargin(0);
-    setIndent(0);
-}
+Label::Label(Form* form) : Element(form) {}
 
 void Label::setCaption(const QString& caption)
 {
+    if (caption == m_caption && !m_shown.isNull())
+        return;
     m_caption = caption;
-    const QString shown = displayText(caption);
-    // QLabel reports its text to screen readers and announces each change itself.
-    setText(shown);
+    m_shown = displayText(caption);
     fitWords();
+    update();
+    announceNameChange();
 }
 
 void Label::setNominalFont(const QFont& font)
@@ -92,25 +155,27 @@ void Label::setNominalFont(const QFont& font)
     m_nominal = font;
     m_nominalKey.clear();
     fitWords();
+    update();
+}
+
+QRect Label::textArea() const
+{
+    return m_border ? rect().adjusted(2, 1, -1, -1) : rect();
 }
 
 void Label::fitWords()
 {
-    if (m_nominal.pixelSize() <= 0) {
-        return;
-    }
     QFont f = m_nominal;
-    const int room = width() - contentsMargins().left() - contentsMargins().right();
-    if (room > 0) {
+    const int room = textArea().width();
+    if (m_nominal.pixelSize() > 0 && room > 0) {
         // The same captions come back at every opening: remember each fitted size.
         static QHash<QString, int> fitted;
         if (m_nominalKey.isEmpty())
             m_nominalKey = m_nominal.key();
-        const QString key = text() + QChar(0) + m_nominalKey + QChar(0) + QString::number(room);
+        const QString key = m_shown + QChar(0) + m_nominalKey + QChar(0) + QString::number(room);
         auto it = fitted.constFind(key);
         if (it == fitted.constEnd()) {
-            const QString shown = text();
-            const QStringList words = shown.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+            const QStringList words = m_shown.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
             const auto widestAt = [&](int pixels) {
                 f.setPixelSize(pixels);
                 const QFontMetrics fm(f);
@@ -132,8 +197,8 @@ void Label::fitWords()
         }
         f.setPixelSize(*it);
     }
-    if (f != font()) {
-        setFont(f);
+    if (f != m_font || m_paintKey.isEmpty()) {
+        m_font = f;
         m_paintKey.clear();
     }
 }
@@ -144,37 +209,39 @@ void Label::setColour(const QColor& colour)
         return;
     m_colour = colour;
     m_paintKey.clear();
-    QPalette pal = palette();
-    pal.setColor(QPalette::WindowText, colour);
-    setPalette(pal);
+    update();
 }
 
 void Label::setBorder(bool border)
 {
+    if (border == m_border)
+        return;
     m_border = border;
     m_paintKey.clear();
-    setContentsMargins(border ? QMargins(2, 1, 1, 1) : QMargins());
+    fitWords();
     update();
 }
 
-void Label::paintEvent(QPaintEvent*)
+void Label::paint(QPainter& painter) const
 {
+    if (m_shown.isEmpty() && !m_border)
+        return;
     // Windows open again and again with the same captions: each caption is laid out and
     // rasterised once, then drawn from the pixmap cache.
-    const qreal dpr = devicePixelRatioF();
+    const qreal dpr = painter.device()->devicePixelRatioF();
     if (m_paintKey.isEmpty())
-        m_paintKey = QStringLiteral("label|%1|%2|%3|").arg(font().key(), m_colour.name()).arg(m_border);
+        m_paintKey = QStringLiteral("label|%1|%2|%3|").arg(m_font.key(), m_colour.name()).arg(m_border);
     const QString key = m_paintKey + QString::number(width()) + QLatin1Char('x') + QString::number(height())
-        + QLatin1Char('@') + QString::number(dpr) + QLatin1Char('|') + text();
+        + QLatin1Char('@') + QString::number(dpr) + QLatin1Char('|') + m_shown;
     QPixmap pixmap;
     if (!QPixmapCache::find(key, &pixmap)) {
         pixmap = QPixmap((QSizeF(size()) * dpr).toSize());
         pixmap.setDevicePixelRatio(dpr);
         pixmap.fill(Qt::transparent);
         QPainter p(&pixmap);
-        p.setFont(font());
-        p.setPen(palette().color(QPalette::WindowText));
-        p.drawText(contentsRect(), int(alignment()) | (wordWrap() ? Qt::TextWordWrap : 0), text());
+        p.setFont(m_font);
+        p.setPen(m_colour);
+        p.drawText(textArea(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_shown);
         if (m_border) {
             // The border keeps the window-text colour, whatever the caption's colour.
             p.setPen(QPen(QColor(Qt::black), 1));
@@ -183,36 +250,26 @@ void Label::paintEvent(QPaintEvent*)
         p.end();
         QPixmapCache::insert(key, pixmap);
     }
-    QPainter(this).drawPixmap(0, 0, pixmap);
+    painter.drawPixmap(pos(), pixmap);
 }
 
-void Label::setDropType(const QString& mimeType)
-{
-    m_drop.setDropType(mimeType);
-    setAcceptDrops(m_drop.isDropTarget());
-}
-
-void Label::mousePressEvent(QMouseEvent* event)
+void Label::mousePress(QMouseEvent* event)
 {
     m_pressed = event->button() == Qt::LeftButton;
     m_swallowRelease = false;
-    event->accept();
 }
 
-void Label::mouseReleaseEvent(QMouseEvent* event)
+void Label::mouseRelease(QMouseEvent* event, bool inside)
 {
-    const bool click = m_pressed && !m_swallowRelease && event->button() == Qt::LeftButton
-        && rect().contains(event->position().toPoint());
+    const bool click = m_pressed && !m_swallowRelease && event->button() == Qt::LeftButton && inside;
     m_pressed = false;
     m_swallowRelease = false;
-    event->accept();
     if (click)
         emit clicked();
 }
 
-void Label::mouseDoubleClickEvent(QMouseEvent* event)
+void Label::mouseDoubleClick(QMouseEvent* event)
 {
-    event->accept();
     if (event->button() != Qt::LeftButton)
         return;
     // The second press of a double click is not a click of its own.
@@ -220,59 +277,45 @@ void Label::mouseDoubleClickEvent(QMouseEvent* event)
     emit doubleClicked();
 }
 
-void Label::dragEnterEvent(QDragEnterEvent* event)
-{
-    m_drop.take(this, event);
-}
-
-void Label::dragMoveEvent(QDragMoveEvent* event)
-{
-    m_drop.take(this, event);
-}
-
-void Label::dropEvent(QDropEvent* event)
-{
-    if (const auto payload = m_drop.take(this, event))
-        emit dropped(*payload);
-}
-
 // ---------------------------------------------------------------- Shape
 
-Shape::Shape(QWidget* parent, ShapeKind kind, Fill fill, const QColor& colour, int borderWidth)
-    : QWidget(parent), m_kind(kind), m_fill(fill), m_colour(colour), m_borderWidth(borderWidth)
+Shape::Shape(Form* form, ShapeKind kind, Fill fill, const QColor& colour, int borderWidth)
+    : Element(form), m_kind(kind), m_fill(fill), m_colour(colour), m_borderWidth(borderWidth)
 {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 
-void Shape::paintEvent(QPaintEvent*)
+void Shape::paint(QPainter& painter) const
 {
     // Shapes never change: each is drawn once per size and look, then blitted.
-    const qreal dpr = devicePixelRatioF();
-    if (m_paintKey.isEmpty())
+    const qreal dpr = painter.device()->devicePixelRatioF();
+    if (m_paintKey.isEmpty()) {
+        const QPalette& pal = form()->palette();
         m_paintKey = QStringLiteral("shape|%1|%2|%3|%4|%5%6|")
                          .arg(int(m_kind))
                          .arg(int(m_fill))
                          .arg(m_colour.name())
                          .arg(m_borderWidth)
-                         .arg(palette().color(QPalette::Base).name(), palette().color(QPalette::WindowText).name());
+                         .arg(pal.color(QPalette::Base).name(), pal.color(QPalette::WindowText).name());
+    }
     const QString key = m_paintKey + QString::number(width()) + QLatin1Char('x') + QString::number(height())
         + QLatin1Char('@') + QString::number(dpr);
     QPixmap pixmap;
     if (!QPixmapCache::find(key, &pixmap)) {
         pixmap = QPixmap((QSizeF(size()) * dpr).toSize());
         pixmap.setDevicePixelRatio(dpr);
-        pixmap.fill(Qt::transparent);
+        // A rectangle covers its whole box: an opaque pixmap is copied, not blended.
+        pixmap.fill(m_kind == ShapeKind::Rectangle ? form()->palette().color(QPalette::Base) : QColor(Qt::transparent));
         paintShape(pixmap);
         QPixmapCache::insert(key, pixmap);
     }
-    QPainter(this).drawPixmap(0, 0, pixmap);
+    painter.drawPixmap(pos(), pixmap);
 }
 
 void Shape::paintShape(QPaintDevice& device) const
 {
     QPainter p(&device);
-    const QColor ground = palette().color(QPalette::Base);
-    const QColor border = palette().color(QPalette::WindowText);
+    const QColor ground = form()->palette().color(QPalette::Base);
+    const QColor border = form()->palette().color(QPalette::WindowText);
 
     // The border lies inside the shape's box, as thick as it is.
     const qreal half = m_borderWidth / 2.0;
@@ -332,27 +375,22 @@ void Shape::paintShape(QPaintDevice& device) const
 
 // ---------------------------------------------------------------- Line
 
-Line::Line(QWidget* parent, QPoint from, QPoint to, const QColor& colour, int width)
-    : QWidget(parent), m_from(from), m_to(to), m_colour(colour), m_width(width)
+Line::Line(Form* form, QPoint from, QPoint to, const QColor& colour, int width)
+    : Element(form), m_from(from), m_to(to), m_colour(colour), m_width(width)
 {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
     const int pad = (width + 1) / 2 + 1;
     setGeometry(QRect(from, to).normalized().adjusted(-pad, -pad, pad, pad));
 }
 
-void Line::paintEvent(QPaintEvent*)
+void Line::paint(QPainter& painter) const
 {
-    QPainter p(this);
-    p.setPen(QPen(m_colour, m_width, Qt::SolidLine, Qt::FlatCap));
-    p.drawLine(m_from - pos(), m_to - pos());
+    painter.setPen(QPen(m_colour, m_width, Qt::SolidLine, Qt::FlatCap));
+    painter.drawLine(m_from, m_to);
 }
 
 // ---------------------------------------------------------------- Picture
 
-Picture::Picture(QWidget* parent) : QWidget(parent)
-{
-    updateMouseTransparency();
-}
+Picture::Picture(Form* form) : Element(form) {}
 
 void Picture::setPicture(const QString& resource)
 {
@@ -392,80 +430,39 @@ void Picture::setDescription(const QString& description)
     setAccessibleDescription(description);
 }
 
-void Picture::setInteractive(bool interactive)
+void Picture::paint(QPainter& p) const
 {
-    m_interactive = interactive;
-    setMouseTracking(interactive);
-    updateMouseTransparency();
-}
-
-void Picture::setDropType(const QString& mimeType)
-{
-    m_drop.setDropType(mimeType);
-    setAcceptDrops(m_drop.isDropTarget());
-    updateMouseTransparency();
-}
-
-void Picture::updateMouseTransparency()
-{
-    setAttribute(Qt::WA_TransparentForMouseEvents, !m_interactive && !m_drop.isDropTarget());
-}
-
-void Picture::paintEvent(QPaintEvent*)
-{
-    QPainter p(this);
+    const QRect box = geometry();
     if (m_background.isValid())
-        p.fillRect(rect(), m_background);
-    QRect area = rect();
+        p.fillRect(box, m_background);
+    QRect area = box;
     if (m_border)
         area.adjust(1, 1, -1, -1);
     if (!m_resource.isEmpty()) {
         const QSize size = m_stretch ? area.size() : svgNaturalSize(m_resource);
         const QPoint origin = area.topLeft() + QPoint(m_inset, m_inset);
-        p.setClipRect(area);
-        p.drawPixmap(origin, svgPixmap(m_resource, size, devicePixelRatioF()));
-        p.setClipping(false);
+        p.save();
+        p.setClipRect(area, Qt::IntersectClip);
+        p.drawPixmap(origin, svgPixmap(m_resource, size, p.device()->devicePixelRatioF()));
+        p.restore();
     }
     if (m_border) {
-        p.setPen(QPen(palette().color(QPalette::WindowText), 1));
-        p.drawRect(rect().adjusted(0, 0, -1, -1));
+        p.setPen(QPen(form()->palette().color(QPalette::WindowText), 1));
+        p.setBrush(Qt::NoBrush);
+        p.drawRect(box.adjusted(0, 0, -1, -1));
     }
 }
 
-void Picture::mousePressEvent(QMouseEvent* event)
+void Picture::mousePress(QMouseEvent* event)
 {
-    if (!m_interactive) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    emit pressed(event->button());
+    if (m_interactive)
+        emit pressed(event->button());
 }
 
-void Picture::mouseMoveEvent(QMouseEvent* event)
+void Picture::mouseMove(QMouseEvent*)
 {
-    if (!m_interactive) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    emit moved();
-}
-
-void Picture::dragEnterEvent(QDragEnterEvent* event)
-{
-    m_drop.take(this, event);
-}
-
-void Picture::dragMoveEvent(QDragMoveEvent* event)
-{
-    m_drop.take(this, event);
-}
-
-void Picture::dropEvent(QDropEvent* event)
-{
-    if (const auto payload = m_drop.take(this, event))
-        emit dropped(*payload);
+    if (m_interactive)
+        emit moved();
 }
 
 } // namespace nimbra::ui

@@ -1,16 +1,24 @@
 #pragma once
+#include <QAccessible>
 #include <QColor>
-#include <QLabel>
-#include <QPointer>
+#include <QCursor>
+#include <QFont>
+#include <QObject>
+#include <QPixmap>
+#include <QRect>
 #include <QString>
-#include <QWidget>
 
 #include <optional>
 
 class QMimeData;
 class QDropEvent;
+class QMouseEvent;
+class QPainter;
+class QWidget;
 
 namespace nimbra::ui {
+
+class Form;
 
 // Name of one control: "Label4", or "Label9(3)" for element 3 of the array Label9.
 QString controlName(const char* name, int index);
@@ -28,56 +36,137 @@ public:
     bool isDropTarget() const { return !m_type.isEmpty(); }
     // The payload of a drop this target accepts; nothing for any other drop.
     std::optional<QByteArray> payload(const QWidget* self, const QMimeData* data) const;
-    // Accepts or refuses a drag event (enter, move or drop) and returns the payload it takes.
-    std::optional<QByteArray> take(const QWidget* self, QDropEvent* event) const;
 
 private:
     QString m_type;
 };
 
-// A transparent, left-aligned, word-wrapped label with an optional single border.
-// The caption is kept exactly as the program set it; lone CRs are shown as line breaks.
-class Label : public QLabel {
+// A control without a window of its own: its form paints it, hit-tests it and hands it the
+// mouse and drop events that fall on it. A window holds dozens of them, and one widget
+// each would make opening a window several times slower.
+// Geometry is in the form's coordinates; the rest of the interface follows QWidget's names.
+class Element : public QObject {
     Q_OBJECT
 public:
-    explicit Label(QWidget* parent);
+    explicit Element(Form* form);
+
+    Form* form() const { return m_form; }
+    QWidget* window() const;
+
+    QRect geometry() const { return m_geometry; }
+    void setGeometry(const QRect& geometry);
+    QRect rect() const { return QRect(QPoint(0, 0), m_geometry.size()); }
+    QPoint pos() const { return m_geometry.topLeft(); }
+    QSize size() const { return m_geometry.size(); }
+    int x() const { return m_geometry.x(); }
+    int y() const { return m_geometry.y(); }
+    int width() const { return m_geometry.width(); }
+    int height() const { return m_geometry.height(); }
+    // A point of this control in the coordinates of `widget` (its form or an ancestor).
+    QPoint mapTo(const QWidget* widget, QPoint point) const;
+
+    bool isHidden() const { return !m_visible; }
+    // Shown, and its window is on screen.
+    bool isVisible() const;
+    void setVisible(bool visible);
+    void show() { setVisible(true); }
+    void hide() { setVisible(false); }
+
+    // What the control looks like now, at the screen's pixel density.
+    QPixmap grab() const;
+
+    QString accessibleName() const { return m_accessibleName; }
+    void setAccessibleName(const QString& name);
+    QString accessibleDescription() const { return m_accessibleDescription; }
+    void setAccessibleDescription(const QString& description) { m_accessibleDescription = description; }
+    virtual QAccessible::Role accessibleRole() const { return QAccessible::Graphic; }
+    virtual QString accessibleText() const { return m_accessibleName; }
+
+    const std::optional<QCursor>& cursor() const { return m_cursor; }
+    void setCursor(const QCursor& cursor);
+
+    void setDropType(const QString& mimeType);
+    bool acceptDrops() const { return m_drop.isDropTarget(); }
+    std::optional<QByteArray> dropPayload(const QMimeData* data) const;
+
+    // Whether the mouse stops here; a control that does not lets clicks through to what lies below.
+    virtual bool takesMouse() const { return acceptDrops(); }
+    virtual bool contains(QPoint formPoint) const { return m_geometry.contains(formPoint); }
+    // The part of the form this control paints on.
+    virtual QRect paintArea() const { return m_geometry; }
+    // Paints the control; the painter works in the form's coordinates.
+    virtual void paint(QPainter& painter) const = 0;
+    // Repaints the control's part of the window.
+    void update();
+
+    // Input handed over by the form; positions in the form's coordinates.
+    virtual void mousePress(QMouseEvent*) {}
+    virtual void mouseRelease(QMouseEvent*, bool /*inside*/) {}
+    virtual void mouseDoubleClick(QMouseEvent*) {}
+    virtual void mouseMove(QMouseEvent*) {}
+
+signals:
+    void dropped(const QByteArray& payload);
+
+protected:
+    // For a screen reader: the accessible name has changed.
+    void announceNameChange();
+
+private:
+    Form* m_form;
+    QRect m_geometry;
+    bool m_visible = true;
+    QString m_accessibleName;
+    QString m_accessibleDescription;
+    std::optional<QCursor> m_cursor;
+    DropFilter m_drop;
+};
+
+// A transparent, left-aligned, word-wrapped label with an optional single border.
+// The caption is kept exactly as the program set it; lone CRs are shown as line breaks.
+class Label : public Element {
+    Q_OBJECT
+public:
+    explicit Label(Form* form);
 
     void setCaption(const QString& caption);
     QString caption() const { return m_caption; }
+    // The text as shown (line breaks for lone CRs).
+    QString text() const { return m_shown; }
     void setColour(const QColor& colour);
     QColor colour() const { return m_colour; }
     void setBorder(bool border);
-    void setDropType(const QString& mimeType);
     // The font the table asks for; the label shrinks it only when a single word would not
     // fit its width (a fallback font can be wider than the intended one).
     void setNominalFont(const QFont& font);
+    QFont font() const { return m_font; }
+
+    QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
+    QString accessibleText() const override { return m_shown; }
+    bool takesMouse() const override { return true; }
+    void paint(QPainter& painter) const override;
+    void mousePress(QMouseEvent* event) override;
+    void mouseRelease(QMouseEvent* event, bool inside) override;
+    void mouseDoubleClick(QMouseEvent* event) override;
 
 signals:
     void clicked();
     void doubleClicked();
-    void dropped(const QByteArray& payload);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseReleaseEvent(QMouseEvent* event) override;
-    void mouseDoubleClickEvent(QMouseEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
 
 private:
     void fitWords();
+    QRect textArea() const;
 
     QString m_caption;
-    QColor m_colour;
+    QString m_shown;
+    QColor m_colour = Qt::black;
     QFont m_nominal;
+    QFont m_font;
     QString m_nominalKey;
     mutable QString m_paintKey;
     bool m_border = false;
     bool m_pressed = false;
     bool m_swallowRelease = false;
-    DropFilter m_drop;
 };
 
 enum class ShapeKind { Rectangle, Oval, Circle, RoundedRectangle };
@@ -91,38 +180,37 @@ enum class Fill {
 };
 
 // A drawn shape; it never takes mouse input.
-class Shape : public QWidget {
+class Shape : public Element {
     Q_OBJECT
 public:
-    Shape(QWidget* parent, ShapeKind kind, Fill fill, const QColor& colour, int borderWidth);
+    Shape(Form* form, ShapeKind kind, Fill fill, const QColor& colour, int borderWidth);
     ShapeKind kind() const { return m_kind; }
     Fill fill() const { return m_fill; }
     QColor colour() const { return m_colour; }
     int borderWidth() const { return m_borderWidth; }
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    void paint(QPainter& painter) const override;
 
 private:
     void paintShape(QPaintDevice& device) const;
 
-    QString m_paintKey;
+    mutable QString m_paintKey;
     ShapeKind m_kind;
     Fill m_fill;
     QColor m_colour;
     int m_borderWidth;
 };
 
-// A straight line between two points given in the parent's coordinates; no mouse input.
-class Line : public QWidget {
+// A straight line between two points of the form; no mouse input.
+class Line : public Element {
     Q_OBJECT
 public:
-    Line(QWidget* parent, QPoint from, QPoint to, const QColor& colour, int width);
+    Line(Form* form, QPoint from, QPoint to, const QColor& colour, int width);
     QPoint from() const { return m_from; }
     QPoint to() const { return m_to; }
 
-protected:
-    void paintEvent(QPaintEvent* event) override;
+    bool contains(QPoint) const override { return false; }
+    void paint(QPainter& painter) const override;
 
 private:
     QPoint m_from, m_to;
@@ -134,10 +222,10 @@ private:
 // size (from an inset) or stretched to the box, with an optional single border.
 // A plain picture takes no mouse input; a picture box (setInteractive) reports presses
 // and moves, and either kind can be a drop target.
-class Picture : public QWidget {
+class Picture : public Element {
     Q_OBJECT
 public:
-    explicit Picture(QWidget* parent);
+    explicit Picture(Form* form);
 
     void setPicture(const QString& resource);
     QString picture() const { return m_resource; }
@@ -147,32 +235,25 @@ public:
     void setInset(int pixels);
     void setBackground(const QColor& colour);
     void setDescription(const QString& description);
-    void setInteractive(bool interactive);
-    void setDropType(const QString& mimeType);
+    void setInteractive(bool interactive) { m_interactive = interactive; }
+    bool isInteractive() const { return m_interactive; }
+
+    bool takesMouse() const override { return m_interactive || acceptDrops(); }
+    void paint(QPainter& painter) const override;
+    void mousePress(QMouseEvent* event) override;
+    void mouseMove(QMouseEvent* event) override;
 
 signals:
     void pressed(Qt::MouseButton button);
     void moved();
-    void dropped(const QByteArray& payload);
-
-protected:
-    void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void dragEnterEvent(QDragEnterEvent* event) override;
-    void dragMoveEvent(QDragMoveEvent* event) override;
-    void dropEvent(QDropEvent* event) override;
 
 private:
-    void updateMouseTransparency();
-
     QString m_resource;
     bool m_stretch = false;
     bool m_border = false;
     bool m_interactive = false;
     int m_inset = 0;
     QColor m_background;
-    DropFilter m_drop;
 };
 
 } // namespace nimbra::ui

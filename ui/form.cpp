@@ -3,9 +3,16 @@
 #include "ui/fonts.h"
 #include "ui/twips.h"
 
+#include "ui/accessible.h"
+
+#include <QDragEnterEvent>
+#include <QDropEvent>
 #include <QGuiApplication>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPixmapCache>
 #include <QScreen>
 
 #include <algorithm>
@@ -20,11 +27,13 @@ Form::Form(const char* name, const QString& caption, int clientWidthTwips, int c
     setWindowTitle(caption);
     setFixedSize(px(clientWidthTwips), px(clientHeightTwips));
     setAttribute(Qt::WA_OpaquePaintEvent);
+    installAccessibility();
 }
 
 void Form::setPaper(std::vector<PaperLine> lines)
 {
     m_paper = std::move(lines);
+    m_paperKey.clear();
     update();
 }
 
@@ -40,10 +49,9 @@ std::vector<PaperLine> Form::squaredPaper()
     return lines;
 }
 
-void Form::paintEvent(QPaintEvent* event)
+void Form::paintPaper(QPainter& p) const
 {
-    QPainter p(this);
-    p.fillRect(event->rect(), palette().color(QPalette::Window));
+    p.fillRect(rect(), palette().color(QPalette::Window));
     for (const PaperLine& l : m_paper) {
         const QPoint a(px(l.x1), px(l.y1)), b(px(l.x2), px(l.y2));
         if (a.x() == b.x() || a.y() == b.y()) {
@@ -59,38 +67,204 @@ void Form::paintEvent(QPaintEvent* event)
     }
 }
 
-void Form::registerControl(const char* name, int index, QWidget* widget)
+void Form::paintEvent(QPaintEvent* event)
+{
+    // The page never changes: it is drawn once per look and size, then copied, which is
+    // cheaper than filling the window and ruling it again at every opening.
+    const qreal dpr = devicePixelRatioF();
+    if (m_paperKey.isEmpty()) {
+        m_paperKey = QStringLiteral("paper|%1|").arg(palette().color(QPalette::Window).name());
+        for (const PaperLine& l : m_paper)
+            m_paperKey += QStringLiteral("%1,%2,%3,%4,%5,%6;").arg(l.x1).arg(l.y1).arg(l.x2).arg(l.y2).arg(l.colour).arg(l.width);
+    }
+    const QString key = m_paperKey + QString::number(width()) + QLatin1Char('x') + QString::number(height())
+        + QLatin1Char('@') + QString::number(dpr);
+    QPixmap paper;
+    if (!QPixmapCache::find(key, &paper)) {
+        paper = QPixmap((QSizeF(size()) * dpr).toSize());
+        paper.setDevicePixelRatio(dpr);
+        QPainter pp(&paper);
+        paintPaper(pp);
+        pp.end();
+        QPixmapCache::insert(key, paper);
+    }
+    QPainter p(this);
+    const QRect dirty = event->rect();
+    p.drawPixmap(dirty, paper, QRectF(QRectF(dirty).topLeft() * dpr, QSizeF(dirty.size()) * dpr));
+    for (const Element* e : m_elements)
+        if (!e->isHidden() && e->paintArea().intersects(dirty))
+            e->paint(p);
+}
+
+Element* Form::elementAt(QPoint point) const
+{
+    // Buttons are child widgets and lie over every element.
+    if (childAt(point))
+        return nullptr;
+    for (auto it = m_elements.rbegin(); it != m_elements.rend(); ++it) {
+        Element* e = *it;
+        if (!e->isHidden() && e->takesMouse() && e->contains(point))
+            return e;
+    }
+    return nullptr;
+}
+
+void Form::elementVisibilityChanged(Element* element)
+{
+    // A hidden control lets go of the mouse, as a hidden widget does.
+    if (element->isHidden() && m_grabber == element)
+        m_grabber = nullptr;
+}
+
+void Form::mousePressEvent(QMouseEvent* event)
+{
+    m_grabber = elementAt(event->position().toPoint());
+    if (!m_grabber) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    m_grabber->mousePress(event);
+}
+
+void Form::mouseReleaseEvent(QMouseEvent* event)
+{
+    Element* e = m_grabber;
+    if (event->buttons() == Qt::NoButton)
+        m_grabber = nullptr;
+    if (!e) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    e->mouseRelease(event, e->contains(event->position().toPoint()));
+}
+
+void Form::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    m_grabber = elementAt(event->position().toPoint());
+    if (!m_grabber) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    m_grabber->mouseDoubleClick(event);
+}
+
+void Form::mouseMoveEvent(QMouseEvent* event)
+{
+    Element* e = event->buttons() != Qt::NoButton && m_grabber ? m_grabber.data() : elementAt(event->position().toPoint());
+    updateCursor(e);
+    if (!e) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+    e->mouseMove(event);
+}
+
+void Form::leaveEvent(QEvent* event)
+{
+    updateCursor(nullptr);
+    QWidget::leaveEvent(event);
+}
+
+void Form::updateCursor(const Element* under)
+{
+    if (under && under->cursor()) {
+        setCursor(*under->cursor());
+        m_cursorSet = true;
+    } else if (m_cursorSet) {
+        unsetCursor();
+        m_cursorSet = false;
+    }
+}
+
+std::pair<Element*, std::optional<QByteArray>> Form::dropTarget(QPoint point, const QMimeData* data) const
+{
+    Element* e = elementAt(point);
+    if (!e)
+        return {nullptr, std::nullopt};
+    auto payload = e->dropPayload(data);
+    return {payload ? e : nullptr, payload};
+}
+
+void Form::dragEnterEvent(QDragEnterEvent* event)
+{
+    // The form is the one drop site of the window, and a window that refuses a drag as it
+    // comes in hears nothing more of it: it takes every drag that some control here would
+    // take, and the moves decide where a drop can land.
+    for (const Element* e : m_elements) {
+        if (e->acceptDrops() && e->dropPayload(event->mimeData())) {
+            dragMoveEvent(event);
+            event->accept(QRect(event->position().toPoint(), QSize(1, 1)));
+            return;
+        }
+    }
+    event->ignore();
+}
+
+void Form::dragMoveEvent(QDragMoveEvent* event)
+{
+    // Each answer holds for this very point only, so the drag keeps reporting its moves.
+    const QPoint at = event->position().toPoint();
+    const QRect here(at, QSize(1, 1));
+    if (dropTarget(at, event->mimeData()).first) {
+        event->setDropAction(event->proposedAction());
+        event->accept(here);
+    } else {
+        event->ignore(here);
+    }
+}
+
+void Form::dropEvent(QDropEvent* event)
+{
+    const auto [target, payload] = dropTarget(event->position().toPoint(), event->mimeData());
+    if (!target) {
+        event->ignore();
+        return;
+    }
+    event->acceptProposedAction();
+    emit target->dropped(*payload);
+}
+
+void Form::registerControl(const char* name, int index, QObject* control)
 {
     const QString full = controlName(name, index);
-    widget->setObjectName(full);
-    m_controls.insert(full, widget);
+    control->setObjectName(full);
+    m_controls.insert(full, control);
     if (index >= 0)
-        m_arrays[QString::fromLatin1(name)][index] = widget;
+        m_arrays[QString::fromLatin1(name)][index] = control;
+    if (auto* e = qobject_cast<Element*>(control))
+        m_elements.push_back(e);
 }
 
 void Form::build(std::span<const ElementSpec> rows)
 {
+    m_elements.reserve(m_elements.size() + rows.size());
     for (const ElementSpec& r : rows) {
-        QWidget* w = nullptr;
+        Element* e = nullptr;
         switch (r.kind) {
         case Kind::Label: {
             auto* l = new Label(this);
             l->setGeometry(rectFromTwips(r.left, r.top, r.width, r.height));
+            l->setBorder(r.border);
             l->setNominalFont(ui::font(r.points, r.bold, r.italic));
             l->setColour(QColor::fromRgb(r.colour));
-            l->setBorder(r.border);
             l->setCaption(r.text ? QString::fromUtf8(r.text) : QString());
-            w = l;
+            e = l;
             break;
         }
         case Kind::Shape:
-            w = new Shape(this, r.shape, r.fill, QColor::fromRgb(r.colour), r.lineWidth);
+            e = new Shape(this, r.shape, r.fill, QColor::fromRgb(r.colour), r.lineWidth);
+            e->setGeometry(rectFromTwips(r.left, r.top, r.width, r.height));
             if (r.description)
-                w->setAccessibleName(QString::fromUtf8(r.description));
+                e->setAccessibleName(QString::fromUtf8(r.description));
             break;
         case Kind::Picture:
         case Kind::PictureBox: {
             auto* pic = new Picture(this);
+            pic->setGeometry(rectFromTwips(r.left, r.top, r.width, r.height));
             pic->setPicture(r.text ? QString::fromUtf8(r.text) : QString());
             pic->setStretch(r.stretch);
             pic->setBorder(r.border);
@@ -98,20 +272,18 @@ void Form::build(std::span<const ElementSpec> rows)
             pic->setInteractive(r.kind == Kind::PictureBox);
             if (r.description)
                 pic->setDescription(QString::fromUtf8(r.description));
-            w = pic;
+            e = pic;
             break;
         }
         case Kind::Line: {
             const QPoint from(px(r.left), px(r.top));
             const QPoint to(px(r.width), px(r.height));
-            w = new Line(this, from, to, QColor::fromRgb(r.colour), r.lineWidth);
+            e = new Line(this, from, to, QColor::fromRgb(r.colour), r.lineWidth);
             break;
         }
         }
-        if (r.kind != Kind::Line)
-            w->setGeometry(rectFromTwips(r.left, r.top, r.width, r.height));
-        registerControl(r.name, r.index, w);
-        w->setVisible(r.visible);
+        registerControl(r.name, r.index, e);
+        e->setVisible(r.visible);
     }
 }
 
@@ -154,7 +326,7 @@ void Form::centreOnScreen()
 }
 
 template <class T>
-static T* findControl(const QHash<QString, QWidget*>& controls, const char* name, int index)
+static T* findControl(const QHash<QString, QObject*>& controls, const char* name, int index)
 {
     return qobject_cast<T*>(controls.value(controlName(name, index)));
 }

@@ -4,6 +4,7 @@
 #include "ui/elements.h"
 
 #include <QHash>
+#include <QPointer>
 #include <QWidget>
 
 #include <span>
@@ -75,7 +76,13 @@ public:
     // Centres the whole window (frame included) on its screen.
     void centreOnScreen();
 
-    QWidget* control(const QString& name) const { return m_controls.value(name); }
+    // A control by its full name ("Label9(3)"): an element or a button.
+    QObject* control(const QString& name) const { return m_controls.value(name); }
+    // The topmost shown element under a point that takes the mouse; nothing when a child
+    // widget (a button) lies on top there or only paper and pictures are there.
+    Element* elementAt(QPoint point) const;
+    // Every element, in drawing order.
+    const std::vector<Element*>& elements() const { return m_elements; }
     Label* label(const char* name, int index = -1) const;
     Shape* shape(const char* name, int index = -1) const;
     Picture* picture(const char* name, int index = -1) const;
@@ -88,21 +95,41 @@ public:
         ControlArray<T> result;
         const auto it = m_arrays.find(QString::fromLatin1(name));
         if (it != m_arrays.end())
-            for (const auto& [index, widget] : *it)
-                if (auto* c = qobject_cast<T*>(widget))
+            for (const auto& [index, object] : *it)
+                if (auto* c = qobject_cast<T*>(object))
                     result.add(index, c);
         return result;
     }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
-    void registerControl(const char* name, int index, QWidget* widget);
+    friend class Element;
+    void registerControl(const char* name, int index, QObject* control);
+    void elementVisibilityChanged(Element* element);
+    void updateCursor(const Element* under);
+    // The element that takes a drop at a point, and the payload it takes; nothing for a refusal.
+    std::pair<Element*, std::optional<QByteArray>> dropTarget(QPoint point, const QMimeData* data) const;
+
+    void paintPaper(QPainter& painter) const;
 
     std::vector<PaperLine> m_paper;
-    QHash<QString, QWidget*> m_controls;
-    QHash<QString, std::map<int, QWidget*>> m_arrays;
+    mutable QString m_paperKey;
+    std::vector<Element*> m_elements;
+    QHash<QString, QObject*> m_controls;
+    QHash<QString, std::map<int, QObject*>> m_arrays;
+    // The element that took the last press: it receives the moves and the release.
+    QPointer<Element> m_grabber;
+    bool m_cursorSet = false;
 };
 
 } // namespace nimbra::ui

@@ -28,10 +28,12 @@ void ProblemSet::segnaFatto(int problem)
 
 namespace {
 
-void setVisible(QWidget* w, bool visible)
+// A button or a painted control; a window without one is left alone.
+template <class Control>
+void setVisible(Control* c, bool visible)
 {
-    if (w)
-        w->setVisible(visible);
+    if (c)
+        c->setVisible(visible);
 }
 
 void setStatus(ui::Form& form, const QString& text)

@@ -218,8 +218,6 @@ FrmTre::FrmTre() : ui::Form("FrmTre", QStringLiteral("Gli ingredienti del clima"
         pic->setBackground(i <= 7 ? palette().color(QPalette::Base) : QColor(192, 192, 192));
         if (kCarte[size_t(i)].manina)
             pic->setCursor(m_manina);
-        pic->setAttribute(Qt::WA_AcceptTouchEvents);
-        pic->installEventFilter(this);
         connect(pic, &ui::Picture::moved, this, [this, i] { picOption_MouseMove(i); });
         connect(pic, &ui::Picture::pressed, this, [this, i](Qt::MouseButton b) { picOption_MouseDown(i, b); });
     });
@@ -237,6 +235,8 @@ FrmTre::FrmTre() : ui::Form("FrmTre", QStringLiteral("Gli ingredienti del clima"
     connect(button("AniPushButton2"), &QAbstractButton::clicked, this, &FrmTre::AniPushButton2_Click);
     connect(button("AniPushButton5"), &QAbstractButton::clicked, this, &FrmTre::AniPushButton5_Click);
 
+    // A finger on a card drags it; every other touch becomes the mouse click Qt makes of it.
+    setAttribute(Qt::WA_AcceptTouchEvents);
     m_iconaTocco = new QLabel(this);
     m_iconaTocco->setObjectName(QStringLiteral("iconaTocco"));
     m_iconaTocco->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -302,11 +302,10 @@ void FrmTre::picOption_MouseDown(int index, Qt::MouseButton)
 
 QDrag* FrmTre::preparaTrascinamento(int index)
 {
-    ui::Picture* carta = picture("picOption", index);
-    auto* drag = new QDrag(carta);
-    drag->setMimeData(ui::makeDragData(carta, kTipoIngrediente, QByteArray::number(index)));
+    auto* drag = new QDrag(this);
+    drag->setMimeData(ui::makeDragData(this, kTipoIngrediente, QByteArray::number(index)));
 
-    const qreal dpr = carta->devicePixelRatioF();
+    const qreal dpr = devicePixelRatioF();
     drag->setPixmap(ui::svgPixmap(QString::fromLatin1(kCarte[size_t(index)].figura), QSize(32, 32), dpr));
     drag->setHotSpot(QPoint(16, 16));
     // The icon itself is the pointer for the whole drag, over a target or not: no arrow,
@@ -462,21 +461,31 @@ void FrmTre::AniPushButton5_Click()
 
 // ---------------------------------------------------------------- touch
 
-bool FrmTre::eventFilter(QObject* watched, QEvent* event)
+bool FrmTre::event(QEvent* event)
 {
     switch (event->type()) {
-    case QEvent::TouchBegin:
+    case QEvent::TouchBegin: {
+        auto* touch = static_cast<QTouchEvent*>(event);
+        if (!touch->points().isEmpty()) {
+            const ui::Element* sotto = elementAt(touch->points().first().position().toPoint());
+            for (int i = 0; i < kNumCarte; ++i)
+                if (sotto && sotto == picture("picOption", i))
+                    return toccoSuCarta(i, touch);
+        }
+        // Not on a card: left unhandled, the touch reaches the controls as a mouse click.
+        event->ignore();
+        return false;
+    }
     case QEvent::TouchUpdate:
     case QEvent::TouchEnd:
     case QEvent::TouchCancel:
-        for (int i = 0; i < kNumCarte; ++i)
-            if (watched == picture("picOption", i))
-                return toccoSuCarta(i, static_cast<QTouchEvent*>(event));
-        break;
+        if (m_cartaToccata >= 0)
+            return toccoSuCarta(m_cartaToccata, static_cast<QTouchEvent*>(event));
+        event->ignore();
+        return false;
     default:
-        break;
+        return ui::Form::event(event);
     }
-    return ui::Form::eventFilter(watched, event);
 }
 
 // A finger on a card drags it like the mouse does: the name shows, the ingredient is
@@ -487,8 +496,7 @@ bool FrmTre::toccoSuCarta(int index, QTouchEvent* event)
     event->accept();
     if (event->points().isEmpty())
         return true;
-    ui::Picture* carta = picture("picOption", index);
-    const QPoint qui = carta->mapTo(this, event->points().first().position().toPoint());
+    const QPoint qui = event->points().first().position().toPoint();
     const QPoint angolo = qui - QPoint(16, 16);
 
     switch (event->type()) {
@@ -512,14 +520,14 @@ bool FrmTre::toccoSuCarta(int index, QTouchEvent* event)
             break;
         m_cartaToccata = -1;
         // The same targets a mouse drop finds: the topmost control there that takes drops.
-        QWidget* bersaglio = childAt(qui);
-        while (bersaglio && bersaglio != this && !bersaglio->acceptDrops())
-            bersaglio = bersaglio->parentWidget();
-        if (bersaglio && bersaglio == picture("Image2")) {
+        const ui::Element* bersaglio = elementAt(qui);
+        if (!bersaglio || !bersaglio->acceptDrops())
+            break;
+        if (bersaglio == picture("Image2")) {
             Image2_DragDrop();
         } else {
             for (int k = 0; k < kNumPosti; ++k)
-                if (bersaglio && bersaglio == label("LblIngr", k))
+                if (bersaglio == label("LblIngr", k))
                     LblIngr_DragDrop(k);
         }
         break;

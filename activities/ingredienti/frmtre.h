@@ -43,14 +43,14 @@ public:
     QString IngredienteTrascinato() const { return m_ingredienteTrascinato; }
     int16_t NumDoppioni() const { return m_numDoppioni; }
 
-    // The drag of card `index`, ready to run: private data, drag icon, source = the picture box.
+    // The drag of card `index`, ready to run: private data, drag icon, source = this window.
     QDrag* preparaTrascinamento(int index);
     // Tests take over the moment a drag would run its blocking loop; the hook receives the
     // prepared drag instead of QDrag::exec. Pass nullptr for the real drag.
     void setDragHook(std::function<void(QDrag*)> hook) { m_dragHook = std::move(hook); }
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     void casoNonContemplato();

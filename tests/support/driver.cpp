@@ -4,7 +4,12 @@
 
 namespace nimbra::test {
 
-QPoint centreInWindow(QWidget* control)
+QPoint centreInWindow(const QWidget* control)
+{
+    return control->mapTo(control->window(), control->rect().center());
+}
+
+QPoint centreInWindow(const ui::Element* control)
 {
     return control->mapTo(control->window(), control->rect().center());
 }
@@ -22,16 +27,44 @@ void clickControl(QWidget* control)
     QTest::mouseClick(control, Qt::LeftButton, Qt::NoModifier, control->rect().center());
 }
 
+void clickControl(const ui::Element* control)
+{
+    QTest::mouseClick(control->form(), Qt::LeftButton, Qt::NoModifier, control->geometry().center());
+}
+
 void doubleClickControl(QWidget* control)
 {
     QTest::mouseDClick(control, Qt::LeftButton, Qt::NoModifier, control->rect().center());
 }
 
+void doubleClickControl(const ui::Element* control)
+{
+    QTest::mouseDClick(control->form(), Qt::LeftButton, Qt::NoModifier, control->geometry().center());
+}
+
+bool isHidden(const QObject* control)
+{
+    if (auto* e = qobject_cast<const ui::Element*>(control))
+        return e->isHidden();
+    if (auto* w = qobject_cast<const QWidget*>(control))
+        return w->isHidden();
+    return true;
+}
+
+QRect geometryOf(const QObject* control)
+{
+    if (auto* e = qobject_cast<const ui::Element*>(control))
+        return e->geometry();
+    if (auto* w = qobject_cast<const QWidget*>(control))
+        return w->geometry();
+    return {};
+}
+
 QList<int> visibleIndices(ui::Form* form, const char* arrayName)
 {
     QList<int> result;
-    form->array<QWidget>(arrayName).forEach([&](int index, QWidget* w) {
-        if (!w->isHidden())
+    form->array<QObject>(arrayName).forEach([&](int index, QObject* c) {
+        if (!isHidden(c))
             result << index;
     });
     return result;

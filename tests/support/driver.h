@@ -9,9 +9,16 @@ namespace nimbra::test {
 // at that point of the window, so whatever lies on top receives it.
 void clickAt(QWidget* window, QPoint pos);
 void clickControl(QWidget* control);
+void clickControl(const ui::Element* control);
 void doubleClickControl(QWidget* control);
+void doubleClickControl(const ui::Element* control);
 // The control's position in its window's coordinates.
-QPoint centreInWindow(QWidget* control);
+QPoint centreInWindow(const QWidget* control);
+QPoint centreInWindow(const ui::Element* control);
+
+// Controls of either kind (painted elements and buttons).
+bool isHidden(const QObject* control);
+QRect geometryOf(const QObject* control);
 
 // Names of the visible elements of an array, by index.
 QList<int> visibleIndices(ui::Form* form, const char* arrayName);
