@@ -1,5 +1,7 @@
 #include "ui/anibutton.h"
 
+#include "ui/fonts.h"
+#include "ui/looks.h"
 #include "ui/svgcache.h"
 
 #include <QKeyEvent>
@@ -7,6 +9,24 @@
 #include <QStyleOptionFocusRect>
 
 namespace nimbra::ui {
+
+namespace {
+
+struct ButtonLook {
+    QString text, frame;
+    int font;
+    QRgb caption, face;
+    int width, height, dpr;
+    bool down, focus, enabled;
+    bool operator==(const ButtonLook&) const = default;
+};
+size_t qHash(const ButtonLook& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.text, k.frame, k.font, k.caption, k.face, k.width, k.height, k.dpr, k.down, k.focus,
+                      k.enabled);
+}
+
+} // namespace
 
 AniButton::AniButton(QWidget* parent) : QAbstractButton(parent)
 {
@@ -50,7 +70,29 @@ QSize AniButton::sizeHint() const
 
 void AniButton::paintEvent(QPaintEvent*)
 {
-    QPainter p(this);
+    // Every window shows the same few buttons in the same few states: each state is drawn
+    // once, then copied.
+    static LookCache<ButtonLook> looks(4 * 1024);
+    const qreal dpr = devicePixelRatioF();
+    const QColor face = m_face.isValid() ? m_face : palette().color(QPalette::Button);
+    const QColor caption = isEnabled() ? captionColour() : palette().color(QPalette::Disabled, QPalette::ButtonText);
+    const ButtonLook look{text(), m_frames[currentFrame()], fontId(font()), caption.rgba(), face.rgba(),
+                          width(), height(), dprKey(dpr), isDown(), hasFocus(), isEnabled()};
+    const QPixmap* pixmap = looks.find(look);
+    if (!pixmap) {
+        QPixmap fresh((QSizeF(size()) * dpr).toSize());
+        fresh.setDevicePixelRatio(dpr);
+        fresh.fill(face);
+        QPainter p(&fresh);
+        paintFace(p);
+        p.end();
+        pixmap = &looks.insert(look, fresh);
+    }
+    QPainter(this).drawPixmap(0, 0, *pixmap);
+}
+
+void AniButton::paintFace(QPainter& p) const
+{
     const QRect r = rect();
     const QColor face = m_face.isValid() ? m_face : palette().color(QPalette::Button);
     p.fillRect(r, face);
@@ -91,7 +133,7 @@ void AniButton::paintEvent(QPaintEvent*)
             at = QPoint(inner.left() + 2, inner.center().y() - ps.height() / 2 + 1);
             textArea.setLeft(at.x() + ps.width() + 4);
         }
-        p.drawPixmap(at, svgPixmap(frame, ps, devicePixelRatioF()));
+        p.drawPixmap(at, svgPixmap(frame, ps, p.device()->devicePixelRatioF()));
     }
 
     p.setFont(font());

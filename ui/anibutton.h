@@ -3,6 +3,8 @@
 #include <QColor>
 #include <QString>
 
+class QPainter;
+
 namespace nimbra::ui {
 
 // The animated push button: a raised face with a caption and a two-frame picture.
@@ -30,6 +32,8 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    void paintFace(QPainter& painter) const;
+
     QString m_frames[2];
     QColor m_caption;
     QColor m_face;

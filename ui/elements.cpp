@@ -1,7 +1,8 @@
 #include "ui/elements.h"
 
+#include "ui/fonts.h"
 #include "ui/form.h"
-
+#include "ui/looks.h"
 #include "ui/svgcache.h"
 #include "ui/text.h"
 
@@ -10,7 +11,6 @@
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -20,11 +20,43 @@ QString controlName(const char* name, int index)
 {
     QString n = QString::fromLatin1(name);
     if (index >= 0)
-        n += QStringLiteral("(%1)").arg(index);
+        n += QLatin1Char('(') + QString::number(index) + QLatin1Char(')');
     return n;
 }
 
 namespace {
+
+struct FitKey {
+    QString text;
+    int font;
+    int room;
+    bool operator==(const FitKey&) const = default;
+};
+size_t qHash(const FitKey& k, size_t seed = 0) { return qHashMulti(seed, k.text, k.font, k.room); }
+
+struct LabelLook {
+    QString text;
+    int font;
+    QRgb colour;
+    bool border;
+    int width, height, dpr;
+    bool operator==(const LabelLook&) const = default;
+};
+size_t qHash(const LabelLook& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.text, k.font, k.colour, k.border, k.width, k.height, k.dpr);
+}
+
+struct ShapeLook {
+    int kind, fill;
+    QRgb colour, ground, border;
+    int borderWidth, width, height, dpr;
+    bool operator==(const ShapeLook&) const = default;
+};
+size_t qHash(const ShapeLook& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.kind, k.fill, k.colour, k.ground, k.border, k.borderWidth, k.width, k.height, k.dpr);
+}
 
 QByteArray windowSecret(const QWidget* widget)
 {
@@ -153,7 +185,8 @@ void Label::setCaption(const QString& caption)
 void Label::setNominalFont(const QFont& font)
 {
     m_nominal = font;
-    m_nominalKey.clear();
+    m_nominalId = 0;
+    m_fontId = 0;
     fitWords();
     update();
 }
@@ -169,10 +202,10 @@ void Label::fitWords()
     const int room = textArea().width();
     if (m_nominal.pixelSize() > 0 && room > 0) {
         // The same captions come back at every opening: remember each fitted size.
-        static QHash<QString, int> fitted;
-        if (m_nominalKey.isEmpty())
-            m_nominalKey = m_nominal.key();
-        const QString key = m_shown + QChar(0) + m_nominalKey + QChar(0) + QString::number(room);
+        static QHash<FitKey, int> fitted;
+        if (m_nominalId == 0)
+            m_nominalId = fontId(m_nominal);
+        const FitKey key{m_shown, m_nominalId, room};
         auto it = fitted.constFind(key);
         if (it == fitted.constEnd()) {
             const QStringList words = m_shown.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
@@ -195,11 +228,12 @@ void Label::fitWords()
             }
             it = fitted.insert(key, size);
         }
-        f.setPixelSize(*it);
+        if (*it != m_nominal.pixelSize())
+            f.setPixelSize(*it);
     }
-    if (f != m_font || m_paintKey.isEmpty()) {
+    if (m_fontId == 0 || f.pixelSize() != m_font.pixelSize()) {
         m_font = f;
-        m_paintKey.clear();
+        m_fontId = f.pixelSize() == m_nominal.pixelSize() ? m_nominalId : fontId(f);
     }
 }
 
@@ -208,7 +242,6 @@ void Label::setColour(const QColor& colour)
     if (colour == m_colour)
         return;
     m_colour = colour;
-    m_paintKey.clear();
     update();
 }
 
@@ -217,7 +250,6 @@ void Label::setBorder(bool border)
     if (border == m_border)
         return;
     m_border = border;
-    m_paintKey.clear();
     fitWords();
     update();
 }
@@ -226,19 +258,17 @@ void Label::paint(QPainter& painter) const
 {
     if (m_shown.isEmpty() && !m_border)
         return;
-    // Windows open again and again with the same captions: each caption is laid out and
-    // rasterised once, then drawn from the pixmap cache.
+    if (m_fontId == 0)
+        m_fontId = fontId(m_font);
+    static LookCache<LabelLook> looks(8 * 1024);
     const qreal dpr = painter.device()->devicePixelRatioF();
-    if (m_paintKey.isEmpty())
-        m_paintKey = QStringLiteral("label|%1|%2|%3|").arg(m_font.key(), m_colour.name()).arg(m_border);
-    const QString key = m_paintKey + QString::number(width()) + QLatin1Char('x') + QString::number(height())
-        + QLatin1Char('@') + QString::number(dpr) + QLatin1Char('|') + m_shown;
-    QPixmap pixmap;
-    if (!QPixmapCache::find(key, &pixmap)) {
-        pixmap = QPixmap((QSizeF(size()) * dpr).toSize());
-        pixmap.setDevicePixelRatio(dpr);
-        pixmap.fill(Qt::transparent);
-        QPainter p(&pixmap);
+    const LabelLook look{m_shown, m_fontId, m_colour.rgba(), m_border, width(), height(), dprKey(dpr)};
+    const QPixmap* pixmap = looks.find(look);
+    if (!pixmap) {
+        QPixmap fresh((QSizeF(size()) * dpr).toSize());
+        fresh.setDevicePixelRatio(dpr);
+        fresh.fill(Qt::transparent);
+        QPainter p(&fresh);
         p.setFont(m_font);
         p.setPen(m_colour);
         p.drawText(textArea(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_shown);
@@ -248,9 +278,9 @@ void Label::paint(QPainter& painter) const
             p.drawRect(rect().adjusted(0, 0, -1, -1));
         }
         p.end();
-        QPixmapCache::insert(key, pixmap);
+        pixmap = &looks.insert(look, fresh);
     }
-    painter.drawPixmap(pos(), pixmap);
+    painter.drawPixmap(pos(), *pixmap);
 }
 
 void Label::mousePress(QMouseEvent* event)
@@ -286,29 +316,22 @@ Shape::Shape(Form* form, ShapeKind kind, Fill fill, const QColor& colour, int bo
 
 void Shape::paint(QPainter& painter) const
 {
-    // Shapes never change: each is drawn once per size and look, then blitted.
+    // Shapes never change: each is drawn once per size and look, then copied.
+    static LookCache<ShapeLook> looks(8 * 1024);
     const qreal dpr = painter.device()->devicePixelRatioF();
-    if (m_paintKey.isEmpty()) {
-        const QPalette& pal = form()->palette();
-        m_paintKey = QStringLiteral("shape|%1|%2|%3|%4|%5%6|")
-                         .arg(int(m_kind))
-                         .arg(int(m_fill))
-                         .arg(m_colour.name())
-                         .arg(m_borderWidth)
-                         .arg(pal.color(QPalette::Base).name(), pal.color(QPalette::WindowText).name());
-    }
-    const QString key = m_paintKey + QString::number(width()) + QLatin1Char('x') + QString::number(height())
-        + QLatin1Char('@') + QString::number(dpr);
-    QPixmap pixmap;
-    if (!QPixmapCache::find(key, &pixmap)) {
-        pixmap = QPixmap((QSizeF(size()) * dpr).toSize());
-        pixmap.setDevicePixelRatio(dpr);
+    const QPalette& pal = form()->palette();
+    const ShapeLook look{int(m_kind), int(m_fill), m_colour.rgba(), pal.color(QPalette::Base).rgba(),
+                         pal.color(QPalette::WindowText).rgba(), m_borderWidth, width(), height(), dprKey(dpr)};
+    const QPixmap* pixmap = looks.find(look);
+    if (!pixmap) {
+        QPixmap fresh((QSizeF(size()) * dpr).toSize());
+        fresh.setDevicePixelRatio(dpr);
         // A rectangle covers its whole box: an opaque pixmap is copied, not blended.
-        pixmap.fill(m_kind == ShapeKind::Rectangle ? form()->palette().color(QPalette::Base) : QColor(Qt::transparent));
-        paintShape(pixmap);
-        QPixmapCache::insert(key, pixmap);
+        fresh.fill(m_kind == ShapeKind::Rectangle ? pal.color(QPalette::Base) : QColor(Qt::transparent));
+        paintShape(fresh);
+        pixmap = &looks.insert(look, fresh);
     }
-    painter.drawPixmap(pos(), pixmap);
+    painter.drawPixmap(pos(), *pixmap);
 }
 
 void Shape::paintShape(QPaintDevice& device) const

@@ -162,8 +162,8 @@ private:
     QColor m_colour = Qt::black;
     QFont m_nominal;
     QFont m_font;
-    QString m_nominalKey;
-    mutable QString m_paintKey;
+    int m_nominalId = 0;
+    mutable int m_fontId = 0;
     bool m_border = false;
     bool m_pressed = false;
     bool m_swallowRelease = false;
@@ -194,7 +194,6 @@ public:
 private:
     void paintShape(QPaintDevice& device) const;
 
-    mutable QString m_paintKey;
     ShapeKind m_kind;
     Fill m_fill;
     QColor m_colour;

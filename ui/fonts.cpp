@@ -1,4 +1,5 @@
 #include "ui/fonts.h"
+#include "ui/looks.h"
 #include "ui/twips.h"
 
 #include <QFontDatabase>
@@ -45,6 +46,15 @@ QString fontFamily()
         return QStringLiteral("Comic Sans MS");
     const QString family = embeddedFamily(false, false);
     return family.isEmpty() ? QStringLiteral("Comic Sans MS") : family;
+}
+
+int fontId(const QFont& font)
+{
+    static QHash<QFont, int> ids;
+    auto it = ids.constFind(font);
+    if (it == ids.constEnd())
+        it = ids.insert(font, int(ids.size()) + 1);
+    return *it;
 }
 
 QFont font(double points, bool bold, bool italic)

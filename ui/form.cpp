@@ -1,6 +1,7 @@
 #include "ui/form.h"
 
 #include "ui/fonts.h"
+#include "ui/looks.h"
 #include "ui/twips.h"
 
 #include "ui/accessible.h"
@@ -12,7 +13,6 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QPixmapCache>
 #include <QScreen>
 
 #include <algorithm>
@@ -33,7 +33,6 @@ Form::Form(const char* name, const QString& caption, int clientWidthTwips, int c
 void Form::setPaper(std::vector<PaperLine> lines)
 {
     m_paper = std::move(lines);
-    m_paperKey.clear();
     update();
 }
 
@@ -71,26 +70,23 @@ void Form::paintEvent(QPaintEvent* event)
 {
     // The page never changes: it is drawn once per look and size, then copied, which is
     // cheaper than filling the window and ruling it again at every opening.
+    static QHash<QByteArray, QPixmap> pages;
     const qreal dpr = devicePixelRatioF();
-    if (m_paperKey.isEmpty()) {
-        m_paperKey = QStringLiteral("paper|%1|").arg(palette().color(QPalette::Window).name());
-        for (const PaperLine& l : m_paper)
-            m_paperKey += QStringLiteral("%1,%2,%3,%4,%5,%6;").arg(l.x1).arg(l.y1).arg(l.x2).arg(l.y2).arg(l.colour).arg(l.width);
-    }
-    const QString key = m_paperKey + QString::number(width()) + QLatin1Char('x') + QString::number(height())
-        + QLatin1Char('@') + QString::number(dpr);
-    QPixmap paper;
-    if (!QPixmapCache::find(key, &paper)) {
-        paper = QPixmap((QSizeF(size()) * dpr).toSize());
+    const int look[] = {width(), height(), dprKey(dpr), int(palette().color(QPalette::Window).rgba())};
+    QByteArray key(reinterpret_cast<const char*>(look), sizeof look);
+    key.append(reinterpret_cast<const char*>(m_paper.data()), qsizetype(m_paper.size() * sizeof(PaperLine)));
+    auto page = pages.constFind(key);
+    if (page == pages.constEnd()) {
+        QPixmap paper((QSizeF(size()) * dpr).toSize());
         paper.setDevicePixelRatio(dpr);
         QPainter pp(&paper);
         paintPaper(pp);
         pp.end();
-        QPixmapCache::insert(key, paper);
+        page = pages.insert(key, paper);
     }
     QPainter p(this);
     const QRect dirty = event->rect();
-    p.drawPixmap(dirty, paper, QRectF(QRectF(dirty).topLeft() * dpr, QSizeF(dirty.size()) * dpr));
+    p.drawPixmap(dirty, *page, QRectF(QRectF(dirty).topLeft() * dpr, QSizeF(dirty.size()) * dpr));
     for (const Element* e : m_elements)
         if (!e->isHidden() && e->paintArea().intersects(dirty))
             e->paint(p);

@@ -123,7 +123,6 @@ private:
     void paintPaper(QPainter& painter) const;
 
     std::vector<PaperLine> m_paper;
-    mutable QString m_paperKey;
     std::vector<Element*> m_elements;
     QHash<QString, QObject*> m_controls;
     QHash<QString, std::map<int, QObject*>> m_arrays;

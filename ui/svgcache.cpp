@@ -26,11 +26,22 @@ QSize svgNaturalSize(const QString& resource)
     return renderer(resource)->defaultSize();
 }
 
+namespace {
+
+struct SvgKey {
+    QString resource;
+    int width, height;
+    bool operator==(const SvgKey&) const = default;
+};
+size_t qHash(const SvgKey& k, size_t seed = 0) { return qHashMulti(seed, k.resource, k.width, k.height); }
+
+} // namespace
+
 QPixmap svgPixmap(const QString& resource, QSize logicalSize, qreal devicePixelRatio)
 {
-    static QHash<QString, QPixmap> cache;
+    static QHash<SvgKey, QPixmap> cache;
     const QSize device = (QSizeF(logicalSize) * devicePixelRatio).toSize();
-    const QString key = QStringLiteral("%1|%2x%3").arg(resource).arg(device.width()).arg(device.height());
+    const SvgKey key{resource, device.width(), device.height()};
     auto it = cache.constFind(key);
     if (it != cache.constEnd())
         return *it;
