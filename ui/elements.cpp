@@ -14,13 +14,29 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <cstring>
+
 namespace nimbra::ui {
 
 QString controlName(const char* name, int index)
 {
-    QString n = QString::fromLatin1(name);
-    if (index >= 0)
-        n += QLatin1Char('(') + QString::number(index) + QLatin1Char(')');
+    // Built by hand: windows look controls up by name all the time.
+    const qsizetype length = qsizetype(std::strlen(name));
+    QString n(length + (index >= 0 ? 12 : 0), Qt::Uninitialized);
+    QChar* out = n.data();
+    for (qsizetype i = 0; i < length; ++i)
+        *out++ = QLatin1Char(name[i]);
+    if (index >= 0) {
+        char digits[12];
+        int count = 0;
+        for (unsigned v = unsigned(index); count == 0 || v > 0; v /= 10)
+            digits[count++] = char('0' + v % 10);
+        *out++ = QLatin1Char('(');
+        while (count > 0)
+            *out++ = QLatin1Char(digits[--count]);
+        *out++ = QLatin1Char(')');
+    }
+    n.truncate(out - n.constData());
     return n;
 }
 
@@ -260,27 +276,34 @@ void Label::paint(QPainter& painter) const
         return;
     if (m_fontId == 0)
         m_fontId = fontId(m_font);
-    static LookCache<LabelLook> looks(8 * 1024);
+    static LookCache<LabelLook, Drawn> looks(8 * 1024);
     const qreal dpr = painter.device()->devicePixelRatioF();
     const LabelLook look{m_shown, m_fontId, m_colour.rgba(), m_border, width(), height(), dprKey(dpr)};
-    const QPixmap* pixmap = looks.find(look);
-    if (!pixmap) {
-        QPixmap fresh((QSizeF(size()) * dpr).toSize());
+    const Drawn* drawn = looks.find(look);
+    if (!drawn) {
+        // Only the part with ink is kept: most of a label's box is empty, and copying
+        // transparent pixels costs as much as copying the others.
+        const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+        QRect ink = m_border ? rect() : QFontMetrics(m_font).boundingRect(textArea(), flags, m_shown);
+        const int pad = 2 + m_font.pixelSize() / 4;  // room for italic overhang
+        ink = ink.adjusted(-pad, -pad, pad, pad) & rect();
+        QPixmap fresh((QSizeF(ink.size()) * dpr).toSize());
         fresh.setDevicePixelRatio(dpr);
         fresh.fill(Qt::transparent);
         QPainter p(&fresh);
+        p.translate(-ink.topLeft());
         p.setFont(m_font);
         p.setPen(m_colour);
-        p.drawText(textArea(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, m_shown);
+        p.drawText(textArea(), flags, m_shown);
         if (m_border) {
             // The border keeps the window-text colour, whatever the caption's colour.
             p.setPen(QPen(QColor(Qt::black), 1));
             p.drawRect(rect().adjusted(0, 0, -1, -1));
         }
         p.end();
-        pixmap = &looks.insert(look, fresh);
+        drawn = &looks.insert(look, Drawn{fresh, ink.topLeft()});
     }
-    painter.drawPixmap(pos(), *pixmap);
+    painter.drawPixmap(pos() + drawn->offset, drawn->pixmap);
 }
 
 void Label::mousePress(QMouseEvent* event)

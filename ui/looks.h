@@ -17,27 +17,37 @@ inline int dprKey(qreal dpr) { return qRound(dpr * 100); }
 // Rendered pictures remembered by everything that decides their pixels. Windows open again
 // and again with the same controls, so each look is drawn once and then copied.
 // `limitKiB` bounds what is kept; the least recently used looks go first.
-template <class Key>
+// A picture drawn at an offset inside its control's box (transparent margins cut away).
+struct Drawn {
+    QPixmap pixmap;
+    QPoint offset;
+};
+
+inline const QPixmap& pixmapOf(const QPixmap& p) { return p; }
+inline const QPixmap& pixmapOf(const Drawn& d) { return d.pixmap; }
+
+template <class Key, class Value = QPixmap>
 class LookCache {
 public:
     explicit LookCache(int limitKiB) : m_cache(limitKiB) {}
 
-    const QPixmap* find(const Key& key) { return m_cache.object(key); }
-    const QPixmap& insert(const Key& key, const QPixmap& pixmap)
+    const Value* find(const Key& key) { return m_cache.object(key); }
+    const Value& insert(const Key& key, const Value& value)
     {
-        const qsizetype kib = std::max<qsizetype>(1, qsizetype(pixmap.width()) * pixmap.height() * 4 / 1024);
-        auto* stored = new QPixmap(pixmap);
+        const QPixmap& p = pixmapOf(value);
+        const qsizetype kib = std::max<qsizetype>(1, qsizetype(p.width()) * p.height() * 4 / 1024);
+        auto* stored = new Value(value);
         if (!m_cache.insert(key, stored, kib)) {
             // Larger than the whole cache: keep it just long enough to be drawn.
-            m_spare = pixmap;
+            m_spare = value;
             return m_spare;
         }
         return *stored;
     }
 
 private:
-    QCache<Key, QPixmap> m_cache;
-    QPixmap m_spare;
+    QCache<Key, Value> m_cache;
+    Value m_spare;
 };
 
 } // namespace nimbra::ui
