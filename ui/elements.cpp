@@ -74,6 +74,18 @@ size_t qHash(const ShapeLook& k, size_t seed = 0)
     return qHashMulti(seed, k.kind, k.fill, k.colour, k.ground, k.border, k.borderWidth, k.width, k.height, k.dpr);
 }
 
+struct PictureLook {
+    QString resource;
+    QRgb background, frame;
+    bool stretch, border;
+    int inset, width, height, dpr;
+    bool operator==(const PictureLook&) const = default;
+};
+size_t qHash(const PictureLook& k, size_t seed = 0)
+{
+    return qHashMulti(seed, k.resource, k.background, k.frame, k.stretch, k.border, k.inset, k.width, k.height, k.dpr);
+}
+
 QByteArray windowSecret(const QWidget* widget)
 {
     QWidget* window = const_cast<QWidget*>(widget)->window();
@@ -476,27 +488,37 @@ void Picture::setDescription(const QString& description)
     setAccessibleDescription(description);
 }
 
-void Picture::paint(QPainter& p) const
+void Picture::paint(QPainter& painter) const
 {
-    const QRect box = geometry();
-    if (m_background.isValid())
-        p.fillRect(box, m_background);
-    QRect area = box;
-    if (m_border)
-        area.adjust(1, 1, -1, -1);
-    if (!m_resource.isEmpty()) {
-        const QSize size = m_stretch ? area.size() : svgNaturalSize(m_resource);
-        const QPoint origin = area.topLeft() + QPoint(m_inset, m_inset);
-        p.save();
-        p.setClipRect(area, Qt::IntersectClip);
-        p.drawPixmap(origin, svgPixmap(m_resource, size, p.device()->devicePixelRatioF()));
-        p.restore();
+    // Ground, picture and border drawn once per look into one pixmap, then copied.
+    static LookCache<PictureLook> looks(8 * 1024);
+    const qreal dpr = painter.device()->devicePixelRatioF();
+    const QColor frame = form()->palette().color(QPalette::WindowText);
+    const PictureLook look{m_resource, m_background.isValid() ? m_background.rgba() : 0, frame.rgba(),
+                           m_stretch, m_border, m_inset, width(), height(), dprKey(dpr)};
+    const QPixmap* pixmap = looks.find(look);
+    if (!pixmap) {
+        QPixmap fresh((QSizeF(size()) * dpr).toSize());
+        fresh.setDevicePixelRatio(dpr);
+        fresh.fill(m_background.isValid() ? m_background : QColor(Qt::transparent));
+        QPainter p(&fresh);
+        QRect area = rect();
+        if (m_border)
+            area.adjust(1, 1, -1, -1);
+        if (!m_resource.isEmpty()) {
+            const QSize size = m_stretch ? area.size() : svgNaturalSize(m_resource);
+            p.setClipRect(area);
+            p.drawPixmap(area.topLeft() + QPoint(m_inset, m_inset), svgPixmap(m_resource, size, dpr));
+            p.setClipping(false);
+        }
+        if (m_border) {
+            p.setPen(QPen(frame, 1));
+            p.drawRect(rect().adjusted(0, 0, -1, -1));
+        }
+        p.end();
+        pixmap = &looks.insert(look, fresh);
     }
-    if (m_border) {
-        p.setPen(QPen(form()->palette().color(QPalette::WindowText), 1));
-        p.setBrush(Qt::NoBrush);
-        p.drawRect(box.adjusted(0, 0, -1, -1));
-    }
+    painter.drawPixmap(pos(), *pixmap);
 }
 
 void Picture::mousePress(QMouseEvent* event)

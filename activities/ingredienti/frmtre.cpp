@@ -210,9 +210,11 @@ FrmTre::FrmTre() : ui::Form("FrmTre", QStringLiteral("Gli ingredienti del clima"
     setWindowIcon(ui::svgIcon(QStringLiteral(":/assets/icon_thermo_red.svg")));
 
     // One hand cursor for every card that shows it; hot spot at the fingertip, top left.
-    m_manina = QCursor(ui::svgPixmap(QStringLiteral(":/assets/hand_cursor.svg"), QSize(32, 32),
-                                     qGuiApp->devicePixelRatio()),
-                       0, 0);
+    // Made once for the whole program (and never freed, so it outlives the application's
+    // own clean-up): a cursor from a picture is costly to make at every opening.
+    static const QCursor* manina = new QCursor(
+        ui::svgPixmap(QStringLiteral(":/assets/hand_cursor.svg"), QSize(32, 32), qGuiApp->devicePixelRatio()), 0, 0);
+    m_manina = *manina;
 
     array<ui::Picture>("picOption").forEach([this](int i, ui::Picture* pic) {
         pic->setBackground(i <= 7 ? palette().color(QPalette::Base) : QColor(192, 192, 192));
