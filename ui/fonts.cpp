@@ -50,15 +50,22 @@ QString fontFamily()
 
 int fontId(const QFont& font)
 {
-    static QHash<QFont, int> ids;
-    auto it = ids.constFind(font);
-    if (it == ids.constEnd())
-        it = ids.insert(font, int(ids.size()) + 1);
+    // Never freed: fonts must not outlive the application's font cache at exit.
+    static auto* ids = new QHash<QFont, int>;
+    auto it = ids->constFind(font);
+    if (it == ids->constEnd())
+        it = ids->insert(font, int(ids->size()) + 1);
     return *it;
 }
 
 QFont font(double points, bool bold, bool italic)
 {
+    // Windows ask for the same few fonts at every opening. Never freed: fonts must not
+    // outlive the application's font cache at exit.
+    static auto* made = new QHash<int, QFont>;
+    const int key = qRound(points * 100) * 4 + (bold ? 2 : 0) + (italic ? 1 : 0);
+    if (auto it = made->constFind(key); it != made->constEnd())
+        return *it;
     QString family = fontFamily();
     if (family != QLatin1String("Comic Sans MS"))
         family = embeddedFamily(bold, italic);
@@ -66,6 +73,7 @@ QFont font(double points, bool bold, bool italic)
     f.setPixelSize(pixelsForPoints(points));
     f.setBold(bold);
     f.setItalic(italic);
+    made->insert(key, f);
     return f;
 }
 

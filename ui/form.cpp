@@ -229,8 +229,12 @@ void Form::registerControl(const char* name, int index, QObject* control)
     const QString full = controlName(name, index);
     control->setObjectName(full);
     m_controls.insert(full, control);
-    if (index >= 0)
-        m_arrays[QString::fromLatin1(name)][index] = control;
+    if (index >= 0) {
+        auto it = m_arrays.find(QByteArray::fromRawData(name, qsizetype(qstrlen(name))));
+        if (it == m_arrays.end())
+            it = m_arrays.insert(QByteArray(name), {});
+        (*it)[index] = control;
+    }
     if (auto* e = qobject_cast<Element*>(control))
         m_elements.push_back(e);
 }
@@ -238,6 +242,7 @@ void Form::registerControl(const char* name, int index, QObject* control)
 void Form::build(std::span<const ElementSpec> rows)
 {
     m_elements.reserve(m_elements.size() + rows.size());
+    m_controls.reserve(m_controls.size() + qsizetype(rows.size()));
     for (const ElementSpec& r : rows) {
         Element* e = nullptr;
         switch (r.kind) {
@@ -321,16 +326,22 @@ void Form::centreOnScreen()
          area.y() + qRound((area.height() - outer.height()) / 2.0));
 }
 
-template <class T>
-static T* findControl(const QHash<QString, QObject*>& controls, const char* name, int index)
+QObject* Form::find(const char* name, int index) const
 {
-    return qobject_cast<T*>(controls.value(controlName(name, index)));
+    if (index < 0)
+        return m_controls.value(controlName(name, index));
+    // Elements of arrays are found without spelling out their full names.
+    const auto it = m_arrays.find(QByteArray::fromRawData(name, qsizetype(qstrlen(name))));
+    if (it == m_arrays.end())
+        return nullptr;
+    const auto element = it->find(index);
+    return element == it->end() ? nullptr : element->second;
 }
 
-Label* Form::label(const char* name, int index) const { return findControl<Label>(m_controls, name, index); }
-Shape* Form::shape(const char* name, int index) const { return findControl<Shape>(m_controls, name, index); }
-Picture* Form::picture(const char* name, int index) const { return findControl<Picture>(m_controls, name, index); }
-AniButton* Form::button(const char* name, int index) const { return findControl<AniButton>(m_controls, name, index); }
-Line* Form::line(const char* name, int index) const { return findControl<Line>(m_controls, name, index); }
+Label* Form::label(const char* name, int index) const { return qobject_cast<Label*>(find(name, index)); }
+Shape* Form::shape(const char* name, int index) const { return qobject_cast<Shape*>(find(name, index)); }
+Picture* Form::picture(const char* name, int index) const { return qobject_cast<Picture*>(find(name, index)); }
+AniButton* Form::button(const char* name, int index) const { return qobject_cast<AniButton*>(find(name, index)); }
+Line* Form::line(const char* name, int index) const { return qobject_cast<Line*>(find(name, index)); }
 
 } // namespace nimbra::ui

@@ -93,7 +93,7 @@ public:
     ControlArray<T> array(const char* name) const
     {
         ControlArray<T> result;
-        const auto it = m_arrays.find(QString::fromLatin1(name));
+        const auto it = m_arrays.find(QByteArray::fromRawData(name, qsizetype(qstrlen(name))));
         if (it != m_arrays.end())
             for (const auto& [index, object] : *it)
                 if (auto* c = qobject_cast<T*>(object))
@@ -115,6 +115,7 @@ protected:
 private:
     friend class Element;
     void registerControl(const char* name, int index, QObject* control);
+    QObject* find(const char* name, int index) const;
     void elementVisibilityChanged(Element* element);
     void updateCursor(const Element* under);
     // The element that takes a drop at a point, and the payload it takes; nothing for a refusal.
@@ -125,7 +126,7 @@ private:
     std::vector<PaperLine> m_paper;
     std::vector<Element*> m_elements;
     QHash<QString, QObject*> m_controls;
-    QHash<QString, std::map<int, QObject*>> m_arrays;
+    QHash<QByteArray, std::map<int, QObject*>> m_arrays;
     // The element that took the last press: it receives the moves and the release.
     QPointer<Element> m_grabber;
     bool m_cursorSet = false;
