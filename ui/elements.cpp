@@ -12,7 +12,6 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
 #include <cstring>
 
@@ -236,13 +235,23 @@ void Label::fitWords()
         const FitKey key{m_shown, m_nominalId, room};
         auto it = fitted.constFind(key);
         if (it == fitted.constEnd()) {
-            const QStringList words = m_shown.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+            QList<QStringView> words;
+            const QStringView shown(m_shown);
+            for (qsizetype i = 0, start = -1; i <= shown.size(); ++i) {
+                const bool space = i == shown.size() || shown[i].isSpace();
+                if (!space && start < 0)
+                    start = i;
+                if (space && start >= 0) {
+                    words << shown.mid(start, i - start);
+                    start = -1;
+                }
+            }
             const auto widestAt = [&](int pixels) {
                 f.setPixelSize(pixels);
                 const QFontMetrics fm(f);
                 int widest = 0;
-                for (const QString& w : words)
-                    widest = std::max(widest, fm.horizontalAdvance(w));
+                for (const QStringView w : words)
+                    widest = std::max(widest, fm.horizontalAdvance(w.toString()));
                 return widest;
             };
             // Widths grow almost in proportion to the size: one measurement gives a close

@@ -85,10 +85,12 @@ void Form::paintEvent(QPaintEvent* event)
         page = pages.insert(key, paper);
     }
     QPainter p(this);
-    const QRect dirty = event->rect();
-    p.drawPixmap(dirty, *page, QRectF(QRectF(dirty).topLeft() * dpr, QSizeF(dirty.size()) * dpr));
+    // Only the changed parts: a few labels that change together can lie far apart.
+    const QRegion& dirty = event->region();
+    for (const QRect& r : dirty)
+        p.drawPixmap(r, *page, QRectF(QRectF(r).topLeft() * dpr, QSizeF(r.size()) * dpr));
     for (const Element* e : m_elements)
-        if (!e->isHidden() && e->paintArea().intersects(dirty))
+        if (!e->isHidden() && dirty.intersects(e->paintArea()))
             e->paint(p);
 }
 
