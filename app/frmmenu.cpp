@@ -115,8 +115,13 @@ void FrmMenu::AnimaIcona()
     m_fotogrammaIcona += 1;
     if (m_fotogrammaIcona == 32)
         m_fotogrammaIcona = 0;
-    if (ui::Picture* frame = picture("Image2", m_fotogrammaIcona))
-        setWindowIcon(ui::svgIcon(frame->picture(), {32}));
+    // Frame k of the store shows picture k mod 8; each picture is made when first shown,
+    // so the start-up does not wait for the whole animation.
+    QIcon& icona = m_icone[m_fotogrammaIcona % 8];
+    if (icona.isNull())
+        if (ui::Picture* frame = picture("Image2", m_fotogrammaIcona))
+            icona = ui::svgIcon(frame->picture(), {32});
+    setWindowIcon(icona);
 }
 
 void FrmMenu::AniPushButton1_Click(int index)

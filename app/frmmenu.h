@@ -2,6 +2,7 @@
 #include "app/activitywindows.h"
 #include "ui/form.h"
 
+#include <QIcon>
 #include <QTimer>
 
 #include <cstdint>
@@ -34,6 +35,8 @@ protected:
 private:
     ActivityWindows& m_activities;
     QTimer m_timer3;
+    // The eight pictures of the animation, ready to hand to the window system.
+    QIcon m_icone[8];
     int16_t m_fotogrammaIcona = 0;
     bool m_ending = false;
 };

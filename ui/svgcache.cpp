@@ -1,6 +1,7 @@
 #include "ui/svgcache.h"
 
 #include <QHash>
+#include <QIconEngine>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -59,6 +60,58 @@ QPixmap svgPixmap(const QString& resource, QSize logicalSize, qreal devicePixelR
     return pixmap;
 }
 
+namespace {
+
+// An icon that hands out the pixmaps it was given, as they are. Qt's own engine looks each
+// request up in the pixmap cache under a key built as text, which the menu's animated icon
+// would pay ten times a second.
+class FixedIconEngine : public QIconEngine {
+public:
+    explicit FixedIconEngine(QList<QPixmap> pixmaps) : m_pixmaps(std::move(pixmaps)) {}
+
+    QIconEngine* clone() const override { return new FixedIconEngine(m_pixmaps); }
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override
+    {
+        QList<QSize> sizes;
+        for (const QPixmap& p : m_pixmaps)
+            sizes << p.size();
+        return sizes;
+    }
+    QSize actualSize(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        return best(size, mode, state).size().boundedTo(size);
+    }
+    QPixmap pixmap(const QSize& size, QIcon::Mode mode, QIcon::State state) override
+    {
+        const QPixmap p = best(size, mode, state);
+        return p.size() == size || p.isNull() ? p : p.scaled(size, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    }
+    void paint(QPainter* painter, const QRect& rect, QIcon::Mode mode, QIcon::State state) override
+    {
+        const qreal dpr = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        painter->drawPixmap(rect, pixmap((QSizeF(rect.size()) * dpr).toSize(), mode, state));
+    }
+
+private:
+    // The smallest pixmap at least as large as asked for, else the largest.
+    QPixmap best(const QSize& size, QIcon::Mode, QIcon::State) const
+    {
+        QPixmap chosen;
+        for (const QPixmap& p : m_pixmaps) {
+            const bool fits = p.width() >= size.width() && p.height() >= size.height();
+            const bool chosenFits = !chosen.isNull() && chosen.width() >= size.width() && chosen.height() >= size.height();
+            if (chosen.isNull() || (fits && (!chosenFits || p.width() < chosen.width()))
+                || (!fits && !chosenFits && p.width() > chosen.width()))
+                chosen = p;
+        }
+        return chosen;
+    }
+
+    QList<QPixmap> m_pixmaps;
+};
+
+} // namespace
+
 QIcon svgIcon(const QString& resource, std::initializer_list<int> sizes)
 {
     static QHash<QString, QIcon> icons;
@@ -68,9 +121,10 @@ QIcon svgIcon(const QString& resource, std::initializer_list<int> sizes)
     auto it = icons.constFind(key);
     if (it != icons.constEnd())
         return *it;
-    QIcon icon;
+    QList<QPixmap> pixmaps;
     for (int size : sizes)
-        icon.addPixmap(svgPixmap(resource, QSize(size, size), 1.0));
+        pixmaps << svgPixmap(resource, QSize(size, size), 1.0);
+    const QIcon icon(new FixedIconEngine(pixmaps));
     icons.insert(key, icon);
     return icon;
 }
