@@ -129,6 +129,7 @@ void Element::setGeometry(const QRect& geometry)
     if (m_visible)
         m_form->update(paintArea());
     m_geometry = geometry;
+    geometryChanged();
     update();
 }
 
@@ -204,7 +205,7 @@ void Label::setCaption(const QString& caption)
         return;
     m_caption = caption;
     m_shown = displayText(caption);
-    fitWords();
+    m_fitted = false;
     update();
     announceNameChange();
 }
@@ -214,7 +215,7 @@ void Label::setNominalFont(const QFont& font)
     m_nominal = font;
     m_nominalId = 0;
     m_fontId = 0;
-    fitWords();
+    m_fitted = false;
     update();
 }
 
@@ -223,8 +224,9 @@ QRect Label::textArea() const
     return m_border ? rect().adjusted(2, 1, -1, -1) : rect();
 }
 
-void Label::fitWords()
+void Label::fitWords() const
 {
+    m_fitted = true;
     QFont f = m_nominal;
     const int room = textArea().width();
     if (m_nominal.pixelSize() > 0 && room > 0) {
@@ -287,7 +289,7 @@ void Label::setBorder(bool border)
     if (border == m_border)
         return;
     m_border = border;
-    fitWords();
+    m_fitted = false;
     update();
 }
 
@@ -295,6 +297,7 @@ void Label::paint(QPainter& painter) const
 {
     if (m_shown.isEmpty() && !m_border)
         return;
+    ensureFitted();
     if (m_fontId == 0)
         m_fontId = fontId(m_font);
     static LookCache<LabelLook, Drawn> looks(8 * 1024);

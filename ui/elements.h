@@ -99,6 +99,9 @@ public:
     // Repaints the control's part of the window.
     void update();
 
+    // Called after the box has moved or changed size.
+    virtual void geometryChanged() {}
+
     // Input handed over by the form; positions in the form's coordinates.
     virtual void mousePress(QMouseEvent*) {}
     virtual void mouseRelease(QMouseEvent*, bool /*inside*/) {}
@@ -139,7 +142,12 @@ public:
     // The font the table asks for; the label shrinks it only when a single word would not
     // fit its width (a fallback font can be wider than the intended one).
     void setNominalFont(const QFont& font);
-    QFont font() const { return m_font; }
+    // The font as drawn: fitted when first needed, so building a window measures no text.
+    QFont font() const
+    {
+        ensureFitted();
+        return m_font;
+    }
 
     QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
     QString accessibleText() const override { return m_shown; }
@@ -154,16 +162,23 @@ signals:
     void doubleClicked();
 
 private:
-    void fitWords();
+    void ensureFitted() const
+    {
+        if (!m_fitted)
+            fitWords();
+    }
+    void fitWords() const;
     QRect textArea() const;
+    void geometryChanged() override { m_fitted = false; }
 
     QString m_caption;
     QString m_shown;
     QColor m_colour = Qt::black;
     QFont m_nominal;
-    QFont m_font;
-    int m_nominalId = 0;
+    mutable QFont m_font;
+    mutable int m_nominalId = 0;
     mutable int m_fontId = 0;
+    mutable bool m_fitted = false;
     bool m_border = false;
     bool m_pressed = false;
     bool m_swallowRelease = false;

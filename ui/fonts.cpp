@@ -11,8 +11,9 @@ namespace {
 
 bool comicSansInstalled()
 {
-    // Asks the font database, without loading any font file just to find out.
-    return QFontDatabase::hasFamily(QStringLiteral("Comic Sans MS"));
+    // The installed families, as they are: no alias resolution (which costs as much as
+    // the rest of the start-up), and an alias to some other face is not the real font.
+    return QFontDatabase::families().contains(QStringLiteral("Comic Sans MS"), Qt::CaseInsensitive);
 }
 
 // The embedded faces are registered one at a time, when a text first needs them, so the
