@@ -4,7 +4,8 @@
 Start-up is measured from just before the process is started until the X server reports
 the MapNotify of its first top-level window (an X event, not polling). Runs of the two
 programs are interleaved. Memory is VmRSS 1 s after the window maps; idle CPU is the
-process's CPU time over 5 s while it sits there, as % of one core.
+process's CPU time over 5 s while it sits there, as % of one core, shown beside the floor
+window changing its icon every 100 ms as the menu does (the floor's column for that row).
 """
 import os, statistics, subprocess, sys, tempfile, time
 from Xlib import X, display
@@ -61,10 +62,12 @@ def main():
             results[name].append(measure(cmd, env, idle_seconds=5.0 if (i == 0 and name == "nimbra") else 0.0))
     med = {k: (statistics.median(r[0] for r in v), statistics.median(r[1] for r in v)) for k, v in results.items()}
     idle = results["nimbra"][0][2]
+    # For reference: the floor window doing nothing but the same icon animation.
+    idle_floor = measure([floor, "--animate-icon"], env, idle_seconds=5.0)[2]
     print("%-44s %10s %10s %8s" % ("process (Xvfb, %d interleaved runs each)" % runs, "nimbra", "floor", "ratio"))
     print("%-44s %10.1f %10.1f %8.2f" % ("start-up to first window mapped, median ms", med["nimbra"][0], med["floor"][0], med["nimbra"][0] / med["floor"][0]))
     print("%-44s %10.1f %10.1f %8.2f" % ("resident memory 1 s after mapping, MiB", med["nimbra"][1], med["floor"][1], med["nimbra"][1] / med["floor"][1]))
-    print("%-44s %10.2f %10s %8s" % ("idle CPU over 5 s with the animated icon, %", idle, "", ""))
+    print("%-44s %10.2f %10.2f %8.2f" % ("idle CPU over 5 s with the animated icon, %", idle, idle_floor, idle / idle_floor if idle_floor else 0))
     ok = med["nimbra"][0] <= 1.25 * med["floor"][0] and med["nimbra"][1] <= 1.3 * med["floor"][1] and idle <= 0.5
     print("targets (start-up <= 1.25x, memory <= 1.3x, idle <= 0.5%%): %s" % ("met" if ok else "NOT met"))
 
