@@ -109,16 +109,20 @@ int main(int argc, char* argv[])
             showAndPaint(&m);
         }));
     const char* names[] = {"FrmUno (In viaggio)", "FrmDue (Fattori climatici)", "FrmTre (Ingredienti)"};
+    double worstOpening = 0;
     for (int i = 0; i < 3; ++i) {
         const auto factory = app::programActivities()[size_t(i)];
-        row((QByteArray(names[i]) + ": open + first paint").constData(), paired([&] {
-                ui::Form* f = factory();
-                showAndPaint(f);
-                delete f;
-            }));
+        const auto r = paired([&] {
+            ui::Form* f = factory();
+            showAndPaint(f);
+            delete f;
+        });
+        worstOpening = std::max(worstOpening, r.first / r.second);
+        row((QByteArray(names[i]) + ": open + first paint").constData(), r);
     }
     std::sort(allFloor.begin(), allFloor.end());
     const double floor = allFloor[allFloor.size() / 2];
+    std::printf("target (opening any activity window <= 3x): %s\n", worstOpening <= 3.0 ? "met" : "NOT met");
 
     // "Controlla" on a full pot, then "cambia" (outside the timing) to refill it.
     {

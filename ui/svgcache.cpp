@@ -122,8 +122,12 @@ QIcon svgIcon(const QString& resource, std::initializer_list<int> sizes)
     if (it != icons.constEnd())
         return *it;
     QList<QPixmap> pixmaps;
-    for (int size : sizes)
-        pixmaps << svgPixmap(resource, QSize(size, size), 1.0);
+    for (int size : sizes) {
+        // Kept in the straight-alpha format the window system takes, so handing the icon
+        // over (ten times a second for the menu) needs no conversion.
+        const QImage image = svgPixmap(resource, QSize(size, size), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+        pixmaps << QPixmap::fromImage(image, Qt::NoFormatConversion);
+    }
     const QIcon icon(new FixedIconEngine(pixmaps));
     icons.insert(key, icon);
     return icon;
