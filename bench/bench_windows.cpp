@@ -77,21 +77,32 @@ int main(int argc, char* argv[])
         }
     }
 
-    const auto floorWindow = [] {
-        QWidget window;
-        window.setFixedSize(715, 498);
-        QLabel label(QStringLiteral("floor"), &window);
-        label.move(20, 20);
-        showAndPaint(&window);
+    // Opening = building the window and its first paint; closing it again is not timed.
+    using Opener = std::function<QWidget*()>;
+    const auto openingMs = [](const Opener& open) {
+        QElapsedTimer t;
+        t.start();
+        QWidget* w = open();
+        showAndPaint(w);
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        delete w;
+        return ms;
+    };
+    const Opener floorWindow = [] {
+        auto* window = new QWidget;
+        window->setFixedSize(715, 498);
+        auto* label = new QLabel(QStringLiteral("floor"), window);
+        label->move(20, 20);
+        return window;
     };
     // The floor is measured interleaved with each window, so drift in the machine's speed
     // weighs on both sides of every ratio alike.
     std::vector<double> allFloor;
-    const auto paired = [&](const std::function<void()>& work) {
+    const auto paired = [&](const Opener& open) {
         std::vector<double> floorTimes, workTimes;
         for (int i = 0; i < runs; ++i) {
-            floorTimes.push_back(medianMs(1, floorWindow));
-            workTimes.push_back(medianMs(1, work));
+            floorTimes.push_back(openingMs(floorWindow));
+            workTimes.push_back(openingMs(open));
         }
         allFloor.insert(allFloor.end(), floorTimes.begin(), floorTimes.end());
         std::sort(floorTimes.begin(), floorTimes.end());
@@ -104,19 +115,12 @@ int main(int argc, char* argv[])
 
     app::ActivityWindows activities(app::programActivities());
     std::printf("%-44s %10s %10s %8s\n", "in-process (offscreen), after a warm-up", "median ms", "floor ms", "ratio");
-    row("FrmMenu: open + first paint", paired([&] {
-            app::FrmMenu m(activities);
-            showAndPaint(&m);
-        }));
+    row("FrmMenu: open + first paint", paired([&] { return new app::FrmMenu(activities); }));
     const char* names[] = {"FrmUno (In viaggio)", "FrmDue (Fattori climatici)", "FrmTre (Ingredienti)"};
     double worstOpening = 0;
     for (int i = 0; i < 3; ++i) {
         const auto factory = app::programActivities()[size_t(i)];
-        const auto r = paired([&] {
-            ui::Form* f = factory();
-            showAndPaint(f);
-            delete f;
-        });
+        const auto r = paired([&]() -> QWidget* { return factory(); });
         worstOpening = std::max(worstOpening, r.first / r.second);
         row((QByteArray(names[i]) + ": open + first paint").constData(), r);
     }
