@@ -12,6 +12,8 @@ xvfb=$!
 trap 'kill $xvfb 2>/dev/null; rm -f "$fdfile"' EXIT
 for _ in $(seq 100); do [[ -s $fdfile ]] && break; sleep 0.05; done
 export DISPLAY=:$(head -n1 "$fdfile")
+# The server takes connections once it answers a query.
+for _ in $(seq 100); do xwininfo -root >/dev/null 2>&1 && break; sleep 0.05; done
 
 echo "Machine: $(nproc) cores, $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2 | sed 's/^ //'), $(uname -sr)"
 echo

@@ -174,6 +174,25 @@ private slots:
         activities.closeAll();
     }
 
+    void squaredPaperIsWholeAtDoubleDensity()
+    {
+        // Every device pixel of a bare squared page: teal exactly on the 2-pixel lines every
+        // 24 logical pixels (360 twips), both ways, and nothing else.
+        ui::Form form("Prova", QStringLiteral("Prova"), 10710, 7380);
+        form.setPaper(ui::Form::squaredPaper());
+        const QImage img = form.grab().toImage();
+        QCOMPARE(img.size(), form.size() * 2);
+        const auto onLine = [](int logical) { return logical % 24 == 23 || (logical % 24 == 0 && logical > 0); };
+        int wrong = 0;
+        for (int y = 0; y < img.height(); ++y)
+            for (int x = 0; x < img.width(); ++x) {
+                const int lx = x / 2, ly = y / 2;
+                const bool teal = (onLine(lx) && lx <= 720) || (onLine(ly) && ly <= 696);
+                wrong += (img.pixelColor(x, y) == QColor(0, 192, 192)) != teal;
+            }
+        QCOMPARE(wrong, 0);
+    }
+
     void tapsPressMenuButtons()
     {
         app::ActivityWindows activities(app::programActivities());

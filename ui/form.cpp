@@ -16,6 +16,8 @@
 #include <QScreen>
 
 #include <algorithm>
+#include <cmath>
+#include <cstring>
 
 namespace nimbra::ui {
 
@@ -66,29 +68,108 @@ void Form::paintPaper(QPainter& p) const
     }
 }
 
+namespace {
+
+// A page as drawn, ready to copy. Ruled and squared paper repeat every few rows: the page is
+// kept as its first rows and one band of rows that repeats to the bottom, and copying that
+// small band again and again, from the processor's cache, costs half as much as copying a
+// whole page from memory. A page that does not repeat is kept whole.
+struct Page {
+    QPixmap head, band, whole;
+    int headRows = 0, period = 0;  // device pixels
+};
+
+bool sameRow(const QImage& image, int a, int b)
+{
+    return std::memcmp(image.constScanLine(a), image.constScanLine(b), size_t(image.bytesPerLine())) == 0;
+}
+
+Page makePage(const QImage& image, qreal dpr)
+{
+    Page page;
+    const int rows = image.height();
+    // Only whole device pixels per logical pixel keep every band on pixel boundaries.
+    if (dpr == std::floor(dpr)) {
+        for (int period = 1; period <= 64 && period * 2 < rows; ++period) {
+            int head = rows - period;
+            while (head > 0 && sameRow(image, head - 1, head - 1 + period))
+                --head;
+            if (head <= 64) {
+                page.headRows = head;
+                page.period = period;
+                break;
+            }
+        }
+    }
+    const auto piece = [&](int top, int height) {
+        QPixmap p = QPixmap::fromImage(image.copy(0, top, image.width(), height));
+        p.setDevicePixelRatio(dpr);
+        return p;
+    };
+    if (page.period > 0) {
+        if (page.headRows > 0)
+            page.head = piece(0, page.headRows);
+        page.band = piece(page.headRows, page.period);
+    } else {
+        page.whole = piece(0, rows);
+    }
+    return page;
+}
+
+void drawPage(QPainter& p, const Page& page, const QRect& r, qreal dpr)
+{
+    if (page.period == 0) {
+        p.drawPixmap(r, page.whole, QRectF(QRectF(r).topLeft() * dpr, QSizeF(r.size()) * dpr));
+        return;
+    }
+    const int d = int(dpr);
+    const int left = r.left() * d, width = r.width() * d;
+    int y = r.top() * d;
+    const int bottom = (r.bottom() + 1) * d;
+    while (y < bottom) {
+        const QPixmap* source;
+        int sourceY, rowsLeft;
+        if (y < page.headRows) {
+            source = &page.head;
+            sourceY = y;
+            rowsLeft = page.headRows - y;
+        } else {
+            source = &page.band;
+            sourceY = (y - page.headRows) % page.period;
+            rowsLeft = page.period - sourceY;
+        }
+        const int rows = std::min(rowsLeft, bottom - y);
+        p.drawPixmap(QRectF(qreal(left) / d, qreal(y) / d, qreal(width) / d, qreal(rows) / d), *source,
+                     QRectF(left, sourceY, width, rows));
+        y += rows;
+    }
+}
+
+} // namespace
+
 void Form::paintEvent(QPaintEvent* event)
 {
     // The page never changes: it is drawn once per look and size, then copied, which is
     // cheaper than filling the window and ruling it again at every opening.
-    static QHash<QByteArray, QPixmap> pages;
+    static QHash<QByteArray, Page> pages;
     const qreal dpr = devicePixelRatioF();
     const int look[] = {width(), height(), dprKey(dpr), int(palette().color(QPalette::Window).rgba())};
     QByteArray key(reinterpret_cast<const char*>(look), sizeof look);
     key.append(reinterpret_cast<const char*>(m_paper.data()), qsizetype(m_paper.size() * sizeof(PaperLine)));
     auto page = pages.constFind(key);
     if (page == pages.constEnd()) {
-        QPixmap paper((QSizeF(size()) * dpr).toSize());
+        QImage paper((QSizeF(size()) * dpr).toSize(), QImage::Format_RGB32);
         paper.setDevicePixelRatio(dpr);
         QPainter pp(&paper);
         paintPaper(pp);
         pp.end();
-        page = pages.insert(key, paper);
+        page = pages.insert(key, makePage(paper, dpr));
     }
     QPainter p(this);
     // Only the changed parts: a few labels that change together can lie far apart.
     const QRegion& dirty = event->region();
     for (const QRect& r : dirty)
-        p.drawPixmap(r, *page, QRectF(QRectF(r).topLeft() * dpr, QSizeF(r.size()) * dpr));
+        drawPage(p, *page, r, dpr);
     for (const Element* e : m_elements)
         if (!e->isHidden() && dirty.intersects(e->paintArea()))
             e->paint(p);
