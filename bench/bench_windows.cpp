@@ -142,6 +142,7 @@ int main(int argc, char* argv[])
                 cambia->click();
                 for (int i = 0; i < 7; ++i)
                     places[i]->setCaption(names[(i + r) % 12]->caption());
+                QCoreApplication::processEvents();  // the refilled pot is on screen before the click
                 QElapsedTimer t;
                 t.start();
                 controlla->click();
