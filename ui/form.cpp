@@ -195,15 +195,24 @@ void Form::elementVisibilityChanged(Element* element)
         m_grabber = nullptr;
 }
 
+Element* Form::takePress(QMouseEvent* event)
+{
+    // The element under a press takes it, and the moves and the release that follow.
+    m_grabber = elementAt(event->position().toPoint());
+    event->setAccepted(m_grabber != nullptr);
+    return m_grabber;
+}
+
 void Form::mousePressEvent(QMouseEvent* event)
 {
-    m_grabber = elementAt(event->position().toPoint());
-    if (!m_grabber) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    m_grabber->mousePress(event);
+    if (Element* e = takePress(event))
+        e->mousePress(event);
+}
+
+void Form::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    if (Element* e = takePress(event))
+        e->mouseDoubleClick(event);
 }
 
 void Form::mouseReleaseEvent(QMouseEvent* event)
@@ -211,23 +220,9 @@ void Form::mouseReleaseEvent(QMouseEvent* event)
     Element* e = m_grabber;
     if (event->buttons() == Qt::NoButton)
         m_grabber = nullptr;
-    if (!e) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    e->mouseRelease(event, e->contains(event->position().toPoint()));
-}
-
-void Form::mouseDoubleClickEvent(QMouseEvent* event)
-{
-    m_grabber = elementAt(event->position().toPoint());
-    if (!m_grabber) {
-        event->ignore();
-        return;
-    }
-    event->accept();
-    m_grabber->mouseDoubleClick(event);
+    event->setAccepted(e != nullptr);
+    if (e)
+        e->mouseRelease(event, e->contains(event->position().toPoint()));
 }
 
 void Form::mouseMoveEvent(QMouseEvent* event)

@@ -117,6 +117,7 @@ private:
     void registerControl(const char* name, int index, QObject* control);
     QObject* find(const char* name, int index) const;
     void elementVisibilityChanged(Element* element);
+    Element* takePress(QMouseEvent* event);
     void updateCursor(const Element* under);
     // The element that takes a drop at a point, and the payload it takes; nothing for a refusal.
     std::pair<Element*, std::optional<QByteArray>> dropTarget(QPoint point, const QMimeData* data) const;
