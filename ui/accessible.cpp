@@ -44,41 +44,50 @@ public:
     }
 };
 
-// The form's own interface: its child widgets as usual, preceded by its painted controls.
+// The form's own interface: its child widgets as usual, preceded by the controls it paints
+// that have something to tell (every label; pictures, shapes and lines that are described).
 class FormAccessible : public QAccessibleWidget {
 public:
     explicit FormAccessible(Form* form) : QAccessibleWidget(form, QAccessible::Window) {}
 
     Form* form() const { return static_cast<Form*>(widget()); }
-    int elementCount() const { return int(form()->elements().size()); }
 
-    int childCount() const override { return elementCount() + QAccessibleWidget::childCount(); }
+    QList<Element*> listed() const
+    {
+        QList<Element*> list;
+        for (Element* e : form()->elements())
+            if (e->accessibleRole() == QAccessible::StaticText || !e->accessibleText().isEmpty())
+                list << e;
+        return list;
+    }
+
+    int childCount() const override { return int(listed().size()) + QAccessibleWidget::childCount(); }
     QAccessibleInterface* child(int index) const override
     {
-        const int n = elementCount();
+        const QList<Element*> elements = listed();
         if (index < 0)
             return nullptr;
-        if (index < n)
-            return QAccessible::queryAccessibleInterface(form()->elements()[size_t(index)]);
-        return QAccessibleWidget::child(index - n);
+        if (index < elements.size())
+            return QAccessible::queryAccessibleInterface(elements[index]);
+        return QAccessibleWidget::child(index - int(elements.size()));
     }
     int indexOfChild(const QAccessibleInterface* child) const override
     {
         if (!child)
             return -1;
-        const auto& elements = form()->elements();
-        for (size_t i = 0; i < elements.size(); ++i)
+        const QList<Element*> elements = listed();
+        for (qsizetype i = 0; i < elements.size(); ++i)
             if (elements[i] == child->object())
                 return int(i);
         const int w = QAccessibleWidget::indexOfChild(child);
-        return w < 0 ? -1 : elementCount() + w;
+        return w < 0 ? -1 : int(elements.size()) + w;
     }
     QAccessibleInterface* childAt(int x, int y) const override
     {
         if (QAccessibleInterface* w = QAccessibleWidget::childAt(x, y))
             return w;
         const QPoint local = form()->mapFromGlobal(QPoint(x, y));
-        const auto& elements = form()->elements();
+        const QList<Element*> elements = listed();
         for (auto it = elements.rbegin(); it != elements.rend(); ++it)
             if (!(*it)->isHidden() && (*it)->geometry().contains(local))
                 return QAccessible::queryAccessibleInterface(*it);

@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# What a screen reader sees of the real program through AT-SPI on a session bus: the
+# controls the windows paint themselves are there with their roles, captions and
+# visibility, next to the buttons; undescribed decoration is left out.
+set -uo pipefail
+NIMBRA=$1; OUT=${2:-$(mktemp -d)}; mkdir -p "$OUT"
+HERE=$(cd "$(dirname "$0")" && pwd)
+if [[ -z ${NIMBRA_SESSION_BUS:-} ]]; then
+  NIMBRA_SESSION_BUS=1 exec dbus-run-session -- bash "$0" "$@"
+fi
+source "$HERE/lib_xvfb.sh"
+xvfb_start
+/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+
+"$NIMBRA" 2>"$OUT/stderr.txt" & pid=$!
+menu=$(wait_for_window NIMBRA) || fail "the menu never mapped"
+/usr/bin/python3 "$HERE/atspi_tree.py" 1 >"$OUT/menu.txt" || fail "no accessibility tree"
+has() { grep -qxF "$2" "$OUT/$1.txt" || fail "$1: missing: $2"; }
+has menu $'1\tframe\tNIMBRA\tshowing'
+has menu $'2\tlabel\tNIMBRA\tshowing'
+has menu $'2\tlabel\tVersione 2002.1.1\tshowing'
+has menu $'2\timage\tuna matita colorata\tshowing'
+has menu $'2\tpush button\tIn viaggio\tshowing'
+has menu $'2\tpush button\tFrmQuattro\thidden'
+[[ $(grep -c $'^2\tlabel\t' "$OUT/menu.txt") -ge 8 ]] || fail "menu: fewer than eight labels"
+! grep -q $'^2\t[a-z ]*\t\t' "$OUT/menu.txt" || fail "menu: an object without a name is listed"
+
+# "In viaggio": the painted answer boxes and the hidden marks over them.
+read -r mx my < <(window_origin "$menu")
+xdotool mousemove $((mx + 600)) $((my + 212)) click 1  # "In viaggio" (512..713, 192..233)
+wait_for_window "In Viaggio" >/dev/null || { kill -0 $pid || fail "the program ended after the click"; screenshot "$OUT/after-click.png" "$menu"; fail "In viaggio did not open"; }
+/usr/bin/python3 "$HERE/atspi_tree.py" 2 >"$OUT/inviaggio.txt" || fail "no accessibility tree for In viaggio"
+has inviaggio $'1\tframe\tIn Viaggio\tshowing'
+has inviaggio $'2\tlabel\tCorretti\tshowing'
+has inviaggio $'2\tpush button\tControlla\tshowing'
+marks=$(grep -c $'^2\tlabel\tX\thidden' "$OUT/inviaggio.txt")
+[[ $marks -eq 9 ]] || fail "In viaggio: $marks hidden marks, not 9"
+echo PASS
