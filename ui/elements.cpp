@@ -265,6 +265,9 @@ void Label::fitWords() const
                 while (size > 6 && widestAt(size) > room)
                     --size;
             }
+            // Counters bring new captions all the time: start afresh rather than grow for ever.
+            if (fitted.size() >= 4096)
+                fitted.clear();
             it = fitted.insert(key, size);
         }
         if (*it != m_nominal.pixelSize())
