@@ -6,8 +6,6 @@
 #include "ui/svgcache.h"
 #include "ui/text.h"
 
-#include <QDragEnterEvent>
-#include <QDropEvent>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>

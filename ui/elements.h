@@ -11,7 +11,6 @@
 #include <optional>
 
 class QMimeData;
-class QDropEvent;
 class QMouseEvent;
 class QPainter;
 class QWidget;
