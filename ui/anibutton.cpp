@@ -76,19 +76,16 @@ void AniButton::paintEvent(QPaintEvent*)
     const qreal dpr = devicePixelRatioF();
     const QColor face = m_face.isValid() ? m_face : palette().color(QPalette::Button);
     const QColor caption = isEnabled() ? captionColour() : palette().color(QPalette::Disabled, QPalette::ButtonText);
-    const ButtonLook look{text(), m_frames[currentFrame()], fontId(font()), caption.rgba(), face.rgba(),
-                          width(), height(), dprKey(dpr), isDown(), hasFocus(), isEnabled()};
-    const QPixmap* pixmap = looks.find(look);
-    if (!pixmap) {
-        QPixmap fresh((QSizeF(size()) * dpr).toSize());
-        fresh.setDevicePixelRatio(dpr);
-        fresh.fill(face);
-        QPainter p(&fresh);
-        paintFace(p);
-        p.end();
-        pixmap = &looks.insert(look, fresh);
-    }
-    QPainter(this).drawPixmap(0, 0, *pixmap);
+    const QPixmap& pixmap = looks.obtain({text(), m_frames[currentFrame()], fontId(font()), caption.rgba(), face.rgba(),
+                                          width(), height(), dprKey(dpr), isDown(), hasFocus(), isEnabled()},
+                                         [&] {
+                                             QPixmap fresh = blankPixmap(size(), dpr, face);
+                                             QPainter p(&fresh);
+                                             paintFace(p);
+                                             p.end();
+                                             return fresh;
+                                         });
+    QPainter(this).drawPixmap(0, 0, pixmap);
 }
 
 void AniButton::paintFace(QPainter& p) const

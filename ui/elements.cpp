@@ -211,8 +211,7 @@ void Label::setCaption(const QString& caption)
 void Label::setNominalFont(const QFont& font)
 {
     m_nominal = font;
-    m_nominalId = 0;
-    m_fontId = 0;
+    m_nominalId = fontId(font);
     m_fitted = false;
     update();
 }
@@ -230,28 +229,16 @@ void Label::fitWords() const
     if (m_nominal.pixelSize() > 0 && room > 0) {
         // The same captions come back at every opening: remember each fitted size.
         static QHash<FitKey, int> fitted;
-        if (m_nominalId == 0)
-            m_nominalId = fontId(m_nominal);
         const FitKey key{m_shown, m_nominalId, room};
         auto it = fitted.constFind(key);
         if (it == fitted.constEnd()) {
-            QList<QStringView> words;
-            const QStringView shown(m_shown);
-            for (qsizetype i = 0, start = -1; i <= shown.size(); ++i) {
-                const bool space = i == shown.size() || shown[i].isSpace();
-                if (!space && start < 0)
-                    start = i;
-                if (space && start >= 0) {
-                    words << shown.mid(start, i - start);
-                    start = -1;
-                }
-            }
+            const QStringList words = m_shown.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
             const auto widestAt = [&](int pixels) {
                 f.setPixelSize(pixels);
                 const QFontMetrics fm(f);
                 int widest = 0;
-                for (const QStringView w : words)
-                    widest = std::max(widest, fm.horizontalAdvance(w.toString()));
+                for (const QString& w : words)
+                    widest = std::max(widest, fm.horizontalAdvance(w));
                 return widest;
             };
             // Widths grow almost in proportion to the size: one measurement gives a close
@@ -268,13 +255,10 @@ void Label::fitWords() const
                 fitted.clear();
             it = fitted.insert(key, size);
         }
-        if (*it != m_nominal.pixelSize())
-            f.setPixelSize(*it);
+        f.setPixelSize(*it);
     }
-    if (m_fontId == 0 || f.pixelSize() != m_font.pixelSize()) {
-        m_font = f;
-        m_fontId = f.pixelSize() == m_nominal.pixelSize() ? m_nominalId : fontId(f);
-    }
+    m_font = f;
+    m_fontId = f.pixelSize() == m_nominal.pixelSize() ? m_nominalId : fontId(f);
 }
 
 void Label::setColour(const QColor& colour)
@@ -299,36 +283,31 @@ void Label::paint(QPainter& painter) const
     if (m_shown.isEmpty() && !m_border)
         return;
     ensureFitted();
-    if (m_fontId == 0)
-        m_fontId = fontId(m_font);
     static LookCache<LabelLook, Drawn> looks(8 * 1024);
     const qreal dpr = painter.device()->devicePixelRatioF();
-    const LabelLook look{m_shown, m_fontId, m_colour.rgba(), m_border, width(), height(), dprKey(dpr)};
-    const Drawn* drawn = looks.find(look);
-    if (!drawn) {
-        // Only the part with ink is kept: most of a label's box is empty, and copying
-        // transparent pixels costs as much as copying the others.
-        const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
-        QRect ink = m_border ? rect() : QFontMetrics(m_font).boundingRect(textArea(), flags, m_shown);
-        const int pad = 2 + m_font.pixelSize() / 4;  // room for italic overhang
-        ink = ink.adjusted(-pad, -pad, pad, pad) & rect();
-        QPixmap fresh((QSizeF(ink.size()) * dpr).toSize());
-        fresh.setDevicePixelRatio(dpr);
-        fresh.fill(Qt::transparent);
-        QPainter p(&fresh);
-        p.translate(-ink.topLeft());
-        p.setFont(m_font);
-        p.setPen(m_colour);
-        p.drawText(textArea(), flags, m_shown);
-        if (m_border) {
-            // The border keeps the window-text colour, whatever the caption's colour.
-            p.setPen(QPen(QColor(Qt::black), 1));
-            p.drawRect(rect().adjusted(0, 0, -1, -1));
-        }
-        p.end();
-        drawn = &looks.insert(look, Drawn{fresh, ink.topLeft()});
-    }
-    painter.drawPixmap(pos() + drawn->offset, drawn->pixmap);
+    const Drawn& drawn = looks.obtain(
+        {m_shown, m_fontId, m_colour.rgba(), m_border, width(), height(), dprKey(dpr)}, [&] {
+            // Only the part with ink is kept: most of a label's box is empty, and copying
+            // transparent pixels costs as much as copying the others.
+            const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+            QRect ink = m_border ? rect() : QFontMetrics(m_font).boundingRect(textArea(), flags, m_shown);
+            const int pad = 2 + m_font.pixelSize() / 4;  // room for italic overhang
+            ink = ink.adjusted(-pad, -pad, pad, pad) & rect();
+            QPixmap pixmap = blankPixmap(ink.size(), dpr, Qt::transparent);
+            QPainter p(&pixmap);
+            p.translate(-ink.topLeft());
+            p.setFont(m_font);
+            p.setPen(m_colour);
+            p.drawText(textArea(), flags, m_shown);
+            if (m_border) {
+                // The border keeps the window-text colour, whatever the caption's colour.
+                p.setPen(QPen(QColor(Qt::black), 1));
+                p.drawRect(rect().adjusted(0, 0, -1, -1));
+            }
+            p.end();
+            return Drawn{pixmap, ink.topLeft()};
+        });
+    painter.drawPixmap(pos() + drawn.offset, drawn.pixmap);
 }
 
 void Label::mousePress(QMouseEvent* event)
@@ -368,18 +347,17 @@ void Shape::paint(QPainter& painter) const
     static LookCache<ShapeLook> looks(8 * 1024);
     const qreal dpr = painter.device()->devicePixelRatioF();
     const QPalette& pal = form()->palette();
-    const ShapeLook look{int(m_kind), int(m_fill), m_colour.rgba(), pal.color(QPalette::Base).rgba(),
-                         pal.color(QPalette::WindowText).rgba(), m_borderWidth, width(), height(), dprKey(dpr)};
-    const QPixmap* pixmap = looks.find(look);
-    if (!pixmap) {
-        QPixmap fresh((QSizeF(size()) * dpr).toSize());
-        fresh.setDevicePixelRatio(dpr);
-        // A rectangle covers its whole box: an opaque pixmap is copied, not blended.
-        fresh.fill(m_kind == ShapeKind::Rectangle ? pal.color(QPalette::Base) : QColor(Qt::transparent));
-        paintShape(fresh);
-        pixmap = &looks.insert(look, fresh);
-    }
-    painter.drawPixmap(pos(), *pixmap);
+    const QPixmap& pixmap = looks.obtain(
+        {int(m_kind), int(m_fill), m_colour.rgba(), pal.color(QPalette::Base).rgba(),
+         pal.color(QPalette::WindowText).rgba(), m_borderWidth, width(), height(), dprKey(dpr)},
+        [&] {
+            // A rectangle covers its whole box: an opaque pixmap is copied, not blended.
+            QPixmap fresh = blankPixmap(size(), dpr, m_kind == ShapeKind::Rectangle ? pal.color(QPalette::Base)
+                                                                                   : QColor(Qt::transparent));
+            paintShape(fresh);
+            return fresh;
+        });
+    painter.drawPixmap(pos(), pixmap);
 }
 
 void Shape::paintShape(QPaintDevice& device) const
@@ -507,31 +485,29 @@ void Picture::paint(QPainter& painter) const
     static LookCache<PictureLook> looks(8 * 1024);
     const qreal dpr = painter.device()->devicePixelRatioF();
     const QColor frame = form()->palette().color(QPalette::WindowText);
-    const PictureLook look{m_resource, m_background.isValid() ? m_background.rgba() : 0, frame.rgba(),
-                           m_stretch, m_border, m_inset, width(), height(), dprKey(dpr)};
-    const QPixmap* pixmap = looks.find(look);
-    if (!pixmap) {
-        QPixmap fresh((QSizeF(size()) * dpr).toSize());
-        fresh.setDevicePixelRatio(dpr);
-        fresh.fill(m_background.isValid() ? m_background : QColor(Qt::transparent));
-        QPainter p(&fresh);
-        QRect area = rect();
-        if (m_border)
-            area.adjust(1, 1, -1, -1);
-        if (!m_resource.isEmpty()) {
-            const QSize size = m_stretch ? area.size() : svgNaturalSize(m_resource);
-            p.setClipRect(area);
-            p.drawPixmap(area.topLeft() + QPoint(m_inset, m_inset), svgPixmap(m_resource, size, dpr));
-            p.setClipping(false);
-        }
-        if (m_border) {
-            p.setPen(QPen(frame, 1));
-            p.drawRect(rect().adjusted(0, 0, -1, -1));
-        }
-        p.end();
-        pixmap = &looks.insert(look, fresh);
-    }
-    painter.drawPixmap(pos(), *pixmap);
+    const QPixmap& pixmap = looks.obtain(
+        {m_resource, m_background.isValid() ? m_background.rgba() : 0, frame.rgba(), m_stretch, m_border, m_inset,
+         width(), height(), dprKey(dpr)},
+        [&] {
+            QPixmap fresh = blankPixmap(size(), dpr, m_background.isValid() ? m_background : QColor(Qt::transparent));
+            QPainter p(&fresh);
+            QRect area = rect();
+            if (m_border)
+                area.adjust(1, 1, -1, -1);
+            if (!m_resource.isEmpty()) {
+                const QSize size = m_stretch ? area.size() : svgNaturalSize(m_resource);
+                p.setClipRect(area);
+                p.drawPixmap(area.topLeft() + QPoint(m_inset, m_inset), svgPixmap(m_resource, size, dpr));
+                p.setClipping(false);
+            }
+            if (m_border) {
+                p.setPen(QPen(frame, 1));
+                p.drawRect(rect().adjusted(0, 0, -1, -1));
+            }
+            p.end();
+            return fresh;
+        });
+    painter.drawPixmap(pos(), pixmap);
 }
 
 void Picture::mousePress(QMouseEvent* event)

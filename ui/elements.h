@@ -175,7 +175,7 @@ private:
     QColor m_colour = Qt::black;
     QFont m_nominal;
     mutable QFont m_font;
-    mutable int m_nominalId = 0;
+    int m_nominalId = 0;
     mutable int m_fontId = 0;
     mutable bool m_fitted = false;
     bool m_border = false;

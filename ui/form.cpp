@@ -245,13 +245,10 @@ void Form::leaveEvent(QEvent* event)
 
 void Form::updateCursor(const Element* under)
 {
-    if (under && under->cursor()) {
+    if (under && under->cursor())
         setCursor(*under->cursor());
-        m_cursorSet = true;
-    } else if (m_cursorSet) {
+    else if (testAttribute(Qt::WA_SetCursor))
         unsetCursor();
-        m_cursorSet = false;
-    }
 }
 
 std::pair<Element*, std::optional<QByteArray>> Form::dropTarget(QPoint point, const QMimeData* data) const

@@ -130,7 +130,6 @@ private:
     QHash<QByteArray, std::map<int, QObject*>> m_arrays;
     // The element that took the last press: it receives the moves and the release.
     QPointer<Element> m_grabber;
-    bool m_cursorSet = false;
 };
 
 } // namespace nimbra::ui

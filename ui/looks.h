@@ -1,5 +1,6 @@
 #pragma once
 #include <QCache>
+#include <QColor>
 #include <QFont>
 #include <QHash>
 #include <QPixmap>
@@ -13,6 +14,15 @@ int fontId(const QFont& font);
 
 // Device pixel ratios as whole hundredths, for keys.
 inline int dprKey(qreal dpr) { return qRound(dpr * 100); }
+
+// A pixmap of `logical` size for the given pixel density, filled with `ground`.
+inline QPixmap blankPixmap(QSize logical, qreal dpr, const QColor& ground)
+{
+    QPixmap pixmap((QSizeF(logical) * dpr).toSize());
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(ground);
+    return pixmap;
+}
 
 // Rendered pictures remembered by everything that decides their pixels. Windows open again
 // and again with the same controls, so each look is drawn once and then copied.
@@ -31,7 +41,16 @@ class LookCache {
 public:
     explicit LookCache(int limitKiB) : m_cache(limitKiB) {}
 
-    const Value* find(const Key& key) { return m_cache.object(key); }
+    // The look for `key`, drawn by `render()` the first time it is asked for.
+    template <class Render>
+    const Value& obtain(const Key& key, Render render)
+    {
+        if (const Value* known = m_cache.object(key))
+            return *known;
+        return insert(key, render());
+    }
+
+private:
     const Value& insert(const Key& key, const Value& value)
     {
         const QPixmap& p = pixmapOf(value);
@@ -45,7 +64,6 @@ public:
         return *stored;
     }
 
-private:
     QCache<Key, Value> m_cache;
     Value m_spare;
 };
