@@ -193,6 +193,22 @@ private slots:
         QCOMPARE(wrong, 0);
     }
 
+    void aPictureBoxHearsThePointerPassWithoutAnyCursor()
+    {
+        // Moves without a button reach a picture box only if its window tracks the pointer.
+        ui::Form form("Prova", QStringLiteral("Prova"), 3000, 3000);
+        const ui::ElementSpec rows[] = {{.kind = ui::Kind::PictureBox, .name = "pic", .left = 300, .top = 300,
+                                         .width = 900, .height = 900}};
+        form.build(rows);
+        QVERIFY(form.hasMouseTracking());
+        int moves = 0;
+        connect(form.picture("pic"), &ui::Picture::moved, this, [&] { ++moves; });
+        QMouseEvent move(QEvent::MouseMove, QPointF(30, 30), form.mapToGlobal(QPointF(30, 30)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&form, &move);
+        QCOMPARE(moves, 1);
+    }
+
     void tapsPressMenuButtons()
     {
         app::ActivityWindows activities(app::programActivities());

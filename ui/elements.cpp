@@ -473,6 +473,14 @@ void Picture::setBackground(const QColor& colour)
     update();
 }
 
+void Picture::setInteractive(bool interactive)
+{
+    m_interactive = interactive;
+    // A picture box hears the pointer pass over it, not only presses.
+    if (interactive)
+        form()->setMouseTracking(true);
+}
+
 void Picture::setDescription(const QString& description)
 {
     setAccessibleName(description);

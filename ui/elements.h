@@ -248,7 +248,7 @@ public:
     void setInset(int pixels);
     void setBackground(const QColor& colour);
     void setDescription(const QString& description);
-    void setInteractive(bool interactive) { m_interactive = interactive; }
+    void setInteractive(bool interactive);
     bool isInteractive() const { return m_interactive; }
 
     bool takesMouse() const override { return m_interactive || acceptDrops(); }
