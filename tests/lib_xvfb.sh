@@ -1,7 +1,11 @@
 # Shared helpers for the end-to-end tests that run the real program under Xvfb.
-# Sourced by tests/xvfb_*.sh; needs xvfb, xdotool, x11-utils, imagemagick.
+# Sourced by tests/xvfb_*.sh; needs xvfb, xdotool, x11-utils, imagemagick, python3, dbus.
+LIB_XVFB_DIR=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 xvfb_start() {
+  # The private runtime directory comes first: everything the test starts carries it in its
+  # environment, daemons started on its behalf too, which is how xvfb_stop finds them.
+  XDG_RUNTIME_DIR=$(mktemp -d); chmod 700 "$XDG_RUNTIME_DIR"; export XDG_RUNTIME_DIR
   # A display number of our own, so tests can run side by side.
   local fdfile; fdfile=$(mktemp)
   Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
@@ -9,15 +13,38 @@ xvfb_start() {
   for _ in $(seq 100); do [[ -s $fdfile ]] && break; sleep 0.05; done
   DISPLAY=:$(head -n1 "$fdfile"); export DISPLAY
   rm -f "$fdfile"
-  XDG_RUNTIME_DIR=$(mktemp -d); chmod 700 "$XDG_RUNTIME_DIR"; export XDG_RUNTIME_DIR
   trap xvfb_stop EXIT
 }
 
+# Ends what the test started, with the test: its background jobs get a TERM, so that they
+# end what they started in turn (at-spi-bus-launcher its bus); whatever of the test's own is
+# still running a few seconds later has leaked, and fails the test after being ended.
 xvfb_stop() {
-  jobs -p | xargs -r kill -9 2>/dev/null
-  kill "$XVFB_PID" 2>/dev/null
+  local status=$? left
+  trap - EXIT
+  [[ -n ${XDG_RUNTIME_DIR:-} && -d $XDG_RUNTIME_DIR ]] || return "$status"
+  jobs -p | xargs -r kill 2>/dev/null
+  left=$(/usr/bin/python3 "$LIB_XVFB_DIR/own_processes.py" "$XDG_RUNTIME_DIR" wait 5)
+  [[ -n $left ]] && /usr/bin/python3 "$LIB_XVFB_DIR/own_processes.py" "$XDG_RUNTIME_DIR" end >/dev/null
   wait 2>/dev/null
   rm -rf "$XDG_RUNTIME_DIR"
+  if [[ -n $left ]]; then
+    echo "FAIL: still running after the test:" >&2
+    echo "$left" >&2
+    exit 1
+  fi
+  return "$status"
+}
+
+# A private session bus with the accessibility bus beside it, as a desktop session has;
+# started after xvfb_start, so that the services they start carry the test's mark.
+session_bus_start() {
+  DBUS_SESSION_BUS_ADDRESS=unix:path=$XDG_RUNTIME_DIR/bus; export DBUS_SESSION_BUS_ADDRESS
+  dbus-daemon --session --nofork --nopidfile --address="$DBUS_SESSION_BUS_ADDRESS" >/dev/null 2>&1 &
+  for _ in $(seq 100); do [[ -S $XDG_RUNTIME_DIR/bus ]] && break; sleep 0.02; done
+  [[ -S $XDG_RUNTIME_DIR/bus ]] || fail "no session bus"
+  /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+  export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
 }
 
 fail() { echo "FAIL: $*" >&2; exit 1; }

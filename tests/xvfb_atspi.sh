@@ -5,13 +5,9 @@
 set -uo pipefail
 NIMBRA=$1; OUT=${2:-$(mktemp -d)}; mkdir -p "$OUT"
 HERE=$(cd "$(dirname "$0")" && pwd)
-if [[ -z ${NIMBRA_SESSION_BUS:-} ]]; then
-  NIMBRA_SESSION_BUS=1 exec dbus-run-session -- bash "$0" "$@"
-fi
 source "$HERE/lib_xvfb.sh"
 xvfb_start
-/usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
-export QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+session_bus_start
 
 "$NIMBRA" 2>"$OUT/stderr.txt" & pid=$!
 menu=$(wait_for_window NIMBRA) || fail "the menu never mapped"
