@@ -149,9 +149,9 @@ private slots:
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
         QCOMPARE(QApplication::focusWidget(), w->button("AniPushButton1"));
-        for (const char* next : {"AniPushButton5", "AniPushButton2", "AniPushButton1"}) {
+        for (const char* next : {"AniPushButton5", "AniPushButton2", "Label3(0)"}) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-            QCOMPARE(QApplication::focusWidget(), w->button(next));
+            QCOMPARE(test::focusName(), QString::fromLatin1(next));
         }
         w->button("AniPushButton3")->show();
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);

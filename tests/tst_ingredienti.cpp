@@ -175,7 +175,7 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), frm()->button("AniPushButton1"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), frm()->button("AniPushButton2"));
+        QCOMPARE(test::focusName(), QStringLiteral("picOption(0)"));
     }
 
     void cardsStandInTheirColumnsAndRows_data()

@@ -196,7 +196,7 @@ private slots:
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), form->button("AniPushButton1"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
-        QCOMPARE(QApplication::focusWidget(), cambia);
+        QCOMPARE(test::focusName(), QStringLiteral("Label3(0)"));
     }
 
     void drawingOrder_data()

@@ -58,7 +58,12 @@ private slots:
                 ++labels;
                 QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(l);
                 QVERIFY(iface);
-                QCOMPARE(iface->role(), QAccessible::StaticText);
+                // Answer boxes say what kind of choice they are; every other label is text.
+                const QAccessible::Role role = iface->role();
+                if (l->checked())
+                    QVERIFY(role == QAccessible::CheckBox || role == QAccessible::RadioButton);
+                else
+                    QCOMPARE(role, QAccessible::StaticText);
                 QCOMPARE(accessibleName(l), QString(l->caption()).replace(QChar(13), QChar(10)));
                 QCOMPARE(accessibleInvisible(l), l->isHidden() || !form->isVisible());
             }

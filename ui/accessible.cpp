@@ -4,16 +4,24 @@
 
 #include <QAccessibleObject>
 #include <QAccessibleWidget>
+#include <QWidget>
 
 namespace nimbra::ui {
 
 namespace {
 
-class ElementAccessible : public QAccessibleObject {
+class ElementAccessible : public QAccessibleObject, public QAccessibleActionInterface {
 public:
     explicit ElementAccessible(Element* element) : QAccessibleObject(element) {}
 
     Element* element() const { return static_cast<Element*>(object()); }
+
+    void* interface_cast(QAccessible::InterfaceType type) override
+    {
+        if (type == QAccessible::ActionInterface)
+            return static_cast<QAccessibleActionInterface*>(this);
+        return QAccessibleObject::interface_cast(type);
+    }
 
     QAccessibleInterface* parent() const override { return QAccessible::queryAccessibleInterface(element()->form()); }
     QAccessibleInterface* child(int) const override { return nullptr; }
@@ -32,15 +40,82 @@ public:
     QAccessible::Role role() const override { return element()->accessibleRole(); }
     QAccessible::State state() const override
     {
+        const Element* e = element();
         QAccessible::State s;
-        s.invisible = !element()->isVisible();
+        s.invisible = !e->isVisible();
         s.offscreen = s.invisible;
+        s.focusable = e->isFocusable();
+        s.focused = e->hasFocus();
+        if (const auto checked = e->checked()) {
+            s.checkable = true;
+            s.checked = *checked;
+        }
+        if (e->isFocusable() && !e->action().isEmpty() && e->accessibleRole() == QAccessible::Graphic) {
+            s.selectable = true;
+            s.selected = e->isSelected();
+        }
         return s;
     }
     QRect rect() const override
     {
         const Element* e = element();
         return QRect(e->form()->mapToGlobal(e->pos()), e->size());
+    }
+
+    // The one action of a control, while it is shown.
+    QStringList actionNames() const override
+    {
+        const Element* e = element();
+        if (e->action().isEmpty() || e->isHidden())
+            return {};
+        return {e->action()};
+    }
+    QString localizedActionName(const QString& name) const override
+    {
+        return name == element()->action() ? element()->localizedAction() : QString();
+    }
+    QString localizedActionDescription(const QString& name) const override { return localizedActionName(name); }
+    QStringList keyBindingsForAction(const QString& name) const override
+    {
+        return name == element()->action() && element()->isFocusable() ? QStringList{QStringLiteral("Space")}
+                                                                       : QStringList{};
+    }
+    void doAction(const QString& name) override
+    {
+        if (name == element()->action())
+            element()->trigger();
+    }
+};
+
+class AnnouncementAccessible : public QAccessibleObject {
+public:
+    explicit AnnouncementAccessible(Announcement* a) : QAccessibleObject(a) {}
+    Announcement* announcement() const { return static_cast<Announcement*>(object()); }
+
+    QAccessibleInterface* parent() const override
+    {
+        return QAccessible::queryAccessibleInterface(announcement()->form());
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QWindow* window() const override { return announcement()->form()->windowHandle(); }
+    QString text(QAccessible::Text t) const override
+    {
+        return t == QAccessible::Name ? announcement()->text() : QString();
+    }
+    QAccessible::Role role() const override { return QAccessible::Notification; }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s;
+        s.invisible = !announcement()->isShown() || !announcement()->form()->isVisible();
+        s.offscreen = s.invisible;
+        return s;
+    }
+    QRect rect() const override
+    {
+        const QWidget* f = announcement()->form();
+        return QRect(f->mapToGlobal(QPoint(0, 0)), f->size());
     }
 };
 
@@ -52,19 +127,28 @@ public:
 
     Form* form() const { return static_cast<Form*>(widget()); }
 
-    QList<Element*> listed() const
+    QList<QObject*> listed() const
     {
-        QList<Element*> list;
+        QList<QObject*> list;
         for (Element* e : form()->elements())
-            if (e->accessibleRole() == QAccessible::StaticText || !e->accessibleText().isEmpty())
+            if (qobject_cast<Label*>(e) || e->isFocusable() || !e->accessibleText().isEmpty())
                 list << e;
+        if (QObject* news = form()->announcement())
+            list << news;
         return list;
+    }
+
+    QAccessibleInterface* focusChild() const override
+    {
+        if (Element* e = form()->focusElement())
+            return QAccessible::queryAccessibleInterface(e);
+        return QAccessibleWidget::focusChild();
     }
 
     int childCount() const override { return int(listed().size()) + QAccessibleWidget::childCount(); }
     QAccessibleInterface* child(int index) const override
     {
-        const QList<Element*> elements = listed();
+        const QList<QObject*> elements = listed();
         if (index < 0)
             return nullptr;
         if (index < elements.size())
@@ -75,7 +159,7 @@ public:
     {
         if (!child)
             return -1;
-        const QList<Element*> elements = listed();
+        const QList<QObject*> elements = listed();
         for (qsizetype i = 0; i < elements.size(); ++i)
             if (elements[i] == child->object())
                 return int(i);
@@ -87,10 +171,11 @@ public:
         if (QAccessibleInterface* w = QAccessibleWidget::childAt(x, y))
             return w;
         const QPoint local = form()->mapFromGlobal(QPoint(x, y));
-        const QList<Element*> elements = listed();
+        const std::vector<Element*>& elements = form()->elements();
         for (auto it = elements.rbegin(); it != elements.rend(); ++it)
             if (!(*it)->isHidden() && (*it)->geometry().contains(local))
-                return QAccessible::queryAccessibleInterface(*it);
+                if (QAccessibleInterface* i = QAccessible::queryAccessibleInterface(*it); i && indexOfChild(i) >= 0)
+                    return i;
         return nullptr;
     }
 };
@@ -99,12 +184,43 @@ QAccessibleInterface* factory(const QString&, QObject* object)
 {
     if (auto* e = qobject_cast<Element*>(object))
         return new ElementAccessible(e);
+    if (auto* a = qobject_cast<Announcement*>(object))
+        return new AnnouncementAccessible(a);
     if (auto* f = qobject_cast<Form*>(object))
         return new FormAccessible(f);
     return nullptr;
 }
 
 } // namespace
+
+Announcement::Announcement(QWidget* form) : QObject(form)
+{
+    setObjectName(QStringLiteral("annuncio"));
+}
+
+QWidget* Announcement::form() const
+{
+    return static_cast<QWidget*>(parent());
+}
+
+void Announcement::say(const QString& text)
+{
+    ++m_count;
+    const bool active = QAccessible::isActive();
+    if (m_shown && active) {
+        m_shown = false;
+        QAccessibleEvent hide(this, QAccessible::ObjectHide);
+        QAccessible::updateAccessibility(&hide);
+    }
+    m_text = text;
+    m_shown = true;
+    if (active) {
+        QAccessibleEvent name(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&name);
+        QAccessibleEvent show(this, QAccessible::ObjectShow);
+        QAccessible::updateAccessibility(&show);
+    }
+}
 
 void installAccessibility()
 {

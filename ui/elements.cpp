@@ -149,6 +149,72 @@ void Element::setVisible(bool visible)
         QAccessibleEvent event(this, visible ? QAccessible::ObjectShow : QAccessible::ObjectHide);
         QAccessible::updateAccessibility(&event);
     }
+    if (m_markOf) {
+        QAccessible::State changed;
+        changed.checked = true;
+        m_markOf->announceState(changed);
+    }
+}
+
+void Element::setAccessibleDescription(const QString& description)
+{
+    if (description == m_accessibleDescription)
+        return;
+    m_accessibleDescription = description;
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void Element::setAction(const QString& name, const QString& localizedName)
+{
+    m_action = name;
+    m_localizedAction = localizedName;
+}
+
+void Element::trigger()
+{
+    if (!m_action.isEmpty() && !isHidden())
+        emit activated();
+}
+
+bool Element::hasFocus() const
+{
+    return m_form->focusElement() == this;
+}
+
+void Element::setCheckMark(Element* mark)
+{
+    m_mark = mark;
+    if (mark)
+        mark->m_markOf = this;
+}
+
+std::optional<bool> Element::checked() const
+{
+    if (!m_mark)
+        return std::nullopt;
+    return !m_mark->isHidden();
+}
+
+void Element::setSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    m_form->update(m_form->markArea(this));
+    QAccessible::State changed;
+    changed.selected = true;
+    announceState(changed);
+}
+
+void Element::announceState(QAccessible::State changed)
+{
+    if (QAccessible::isActive()) {
+        QAccessibleStateChangeEvent event(this, changed);
+        QAccessible::updateAccessibility(&event);
+    }
 }
 
 QPixmap Element::grab() const { return m_form->grab(m_geometry); }
@@ -520,8 +586,8 @@ void Picture::paint(QPainter& painter) const
 
 void Picture::mousePress(QMouseEvent* event)
 {
-    if (m_interactive)
-        emit pressed(event->button());
+    // A plain picture hears presses only when it takes drops (the pot can be clicked).
+    emit pressed(event->button());
 }
 
 void Picture::mouseMove(QMouseEvent*)

@@ -77,9 +77,30 @@ public:
     QString accessibleName() const { return m_accessibleName; }
     void setAccessibleName(const QString& name);
     QString accessibleDescription() const { return m_accessibleDescription; }
-    void setAccessibleDescription(const QString& description) { m_accessibleDescription = description; }
-    virtual QAccessible::Role accessibleRole() const { return QAccessible::Graphic; }
+    void setAccessibleDescription(const QString& description);
+    // The role a screen reader announces: the control's own, unless a window gives it one
+    // that says what the control is for there (a check box, a choice among several).
+    QAccessible::Role accessibleRole() const { return m_role.value_or(defaultRole()); }
+    void setAccessibleRole(QAccessible::Role role) { m_role = role; }
     virtual QString accessibleText() const { return m_accessibleName; }
+
+    // Keyboard, switch and screen-reader use. A control a window lists in its keyboard
+    // order takes the focus, which the form draws around it; its one action (none while
+    // it has no name) is what Space, Enter and a screen reader's "do action" trigger.
+    void setAction(const QString& name, const QString& localizedName = QString());
+    QString action() const { return m_action; }
+    QString localizedAction() const { return m_localizedAction.isEmpty() ? m_action : m_localizedAction; }
+    // Emits activated() when the control is shown and has an action.
+    void trigger();
+    bool isFocusable() const { return m_focusable; }
+    bool hasFocus() const;
+
+    // A box whose state another control shows (its mark): checked while the mark is shown.
+    void setCheckMark(Element* mark);
+    std::optional<bool> checked() const;
+    // Chosen for a later use (a card picked to go into the pot); the form draws it so.
+    void setSelected(bool selected);
+    bool isSelected() const { return m_selected; }
 
     const std::optional<QCursor>& cursor() const { return m_cursor; }
     void setCursor(const QCursor& cursor);
@@ -109,17 +130,29 @@ public:
 
 signals:
     void dropped(const QByteArray& payload);
+    // Space or Enter while focused, or a screen reader's action.
+    void activated();
 
 protected:
+    virtual QAccessible::Role defaultRole() const { return QAccessible::Graphic; }
     // For a screen reader: the accessible name has changed.
     void announceNameChange();
 
 private:
+    friend class Form;
+    void announceState(QAccessible::State changed);
+
     Form* m_form;
     QRect m_geometry;
     bool m_visible = true;
+    bool m_focusable = false;
+    bool m_selected = false;
     QString m_accessibleName;
     QString m_accessibleDescription;
+    std::optional<QAccessible::Role> m_role;
+    QString m_action, m_localizedAction;
+    Element* m_mark = nullptr;    // the mark that shows this box checked
+    Element* m_markOf = nullptr;  // the box this control is the mark of
     std::optional<QCursor> m_cursor;
     DropFilter m_drop;
 };
@@ -148,7 +181,6 @@ public:
         return m_font;
     }
 
-    QAccessible::Role accessibleRole() const override { return QAccessible::StaticText; }
     QString accessibleText() const override { return m_shown; }
     bool takesMouse() const override { return true; }
     void paint(QPainter& painter) const override;
@@ -159,6 +191,9 @@ public:
 signals:
     void clicked();
     void doubleClicked();
+
+protected:
+    QAccessible::Role defaultRole() const override { return QAccessible::StaticText; }
 
 private:
     void ensureFitted() const
@@ -234,7 +269,7 @@ private:
 // An SVG picture drawn from vectors at the screen's device pixel ratio, at its natural
 // size (from an inset) or stretched to the box, with an optional single border.
 // A plain picture takes no mouse input; a picture box (setInteractive) reports presses
-// and moves, and either kind can be a drop target.
+// and moves, and either kind can be a drop target, which also hears presses.
 class Picture : public Element {
     Q_OBJECT
 public:

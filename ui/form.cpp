@@ -2,13 +2,17 @@
 
 #include "ui/fonts.h"
 #include "ui/looks.h"
+#include "ui/text.h"
 #include "ui/twips.h"
 
 #include "ui/accessible.h"
 
 #include <QDragEnterEvent>
 #include <QDropEvent>
-#include <QGuiApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QTimer>
+#include <QApplication>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -173,6 +177,44 @@ void Form::paintEvent(QPaintEvent* event)
     for (const Element* e : m_elements)
         if (!e->isHidden() && dirty.intersects(e->paintArea()))
             e->paint(p);
+    // Focus and chosen marks lie over everything, so a neighbour never hides them.
+    for (const Element* e : m_keyboard)
+        if (!e->isHidden() && (e->isSelected() || e == focusElement()) && dirty.intersects(markArea(e)))
+            paintMarks(p, e);
+}
+
+namespace {
+
+// The focus mark: a dark blue ring just outside the control (more than 6:1 against the
+// paper), so it never covers a caption. A chosen control gets a thick orange frame inside
+// its own box, which a ring around it still leaves to be seen.
+constexpr int kRingGap = 1, kRingWidth = 3, kChosenWidth = 4;
+const QColor kRingColour(0, 64, 208);
+const QColor kChosenColour(214, 92, 0);
+
+} // namespace
+
+QRect Form::markArea(const Element* element) const
+{
+    const int out = kRingGap + kRingWidth;
+    return element->geometry().adjusted(-out, -out, out, out);
+}
+
+void Form::paintMarks(QPainter& p, const Element* e) const
+{
+    p.save();
+    p.setBrush(Qt::NoBrush);
+    if (e->isSelected()) {
+        const qreal half = kChosenWidth / 2.0;
+        p.setPen(QPen(kChosenColour, kChosenWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        p.drawRect(QRectF(e->geometry()).adjusted(half, half, -half, -half));
+    }
+    if (e == focusElement()) {
+        const qreal middle = kRingGap + kRingWidth / 2.0;
+        p.setPen(QPen(kRingColour, kRingWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        p.drawRect(QRectF(e->geometry()).adjusted(-middle, -middle, middle, middle));
+    }
+    p.restore();
 }
 
 Element* Form::elementAt(QPoint point) const
@@ -193,6 +235,155 @@ void Form::elementVisibilityChanged(Element* element)
     // A hidden control lets go of the mouse, as a hidden widget does.
     if (element->isHidden() && m_grabber == element)
         m_grabber = nullptr;
+    // ... and of the keyboard focus, which moves on to the next control in the order.
+    if (element->isHidden() && element == m_focus) {
+        const bool had = hasFocus();
+        update(markArea(element));
+        if (had)
+            focusNextPrevChild(true);
+        if (m_focus == element)
+            m_focus = nullptr;
+    }
+    if (element->isSelected() || element == m_focus)
+        update(markArea(element));
+}
+
+// ---------------------------------------------------------------- keyboard
+
+void Form::setKeyboardOrder(std::vector<Element*> order)
+{
+    for (Element* e : m_keyboard)
+        e->m_focusable = false;
+    m_keyboard = std::move(order);
+    for (Element* e : m_keyboard)
+        e->m_focusable = true;
+}
+
+Element* Form::focusElement() const
+{
+    return m_focus && hasFocus() && !m_focus->isHidden() ? m_focus.data() : nullptr;
+}
+
+std::vector<QObject*> Form::focusChain() const
+{
+    std::vector<QObject*> chain;
+    for (AniButton* b : m_buttonOrder)
+        if (!b->isHidden() && b->isEnabled())
+            chain.push_back(b);
+    for (Element* e : m_keyboard)
+        if (!e->isHidden())
+            chain.push_back(e);
+    return chain;
+}
+
+bool Form::focusNextPrevChild(bool next)
+{
+    if (m_keyboard.empty())
+        return QWidget::focusNextPrevChild(next);
+    const std::vector<QObject*> chain = focusChain();
+    if (chain.empty())
+        return false;
+    QObject* current = focusElement();
+    if (!current)
+        current = QApplication::focusWidget();
+    const auto it = std::find(chain.begin(), chain.end(), current);
+    const int n = int(chain.size());
+    int at = it == chain.end() ? (next ? -1 : n) : int(it - chain.begin());
+    at = ((at + (next ? 1 : -1)) % n + n) % n;
+    moveFocus(chain[size_t(at)], next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    return true;
+}
+
+void Form::moveFocus(QObject* target, Qt::FocusReason reason)
+{
+    if (auto* e = qobject_cast<Element*>(target))
+        setFocusElement(e, reason);
+    else if (auto* w = qobject_cast<QWidget*>(target))
+        w->setFocus(reason);
+}
+
+void Form::setFocusElement(Element* element, Qt::FocusReason reason)
+{
+    if (!element || !element->isFocusable() || element->isHidden() || element->form() != this)
+        return;
+    if (m_focus && m_focus != element)
+        update(markArea(m_focus));
+    m_focus = element;
+    update(markArea(element));
+    if (hasFocus())
+        reportFocus(element);
+    else
+        setFocus(reason);  // focusInEvent reports it
+}
+
+void Form::reportFocus(Element* element) const
+{
+    if (!QAccessible::isActive() || !element)
+        return;
+    QAccessibleEvent event(element, QAccessible::Focus);
+    QAccessible::updateAccessibility(&event);
+}
+
+void Form::focusInEvent(QFocusEvent* event)
+{
+    QWidget::focusInEvent(event);
+    if (!m_focus)
+        return;
+    update(markArea(m_focus));
+    // Qt reports the form itself as focused right after this handler: the control's own
+    // report has to come after that one, or a screen reader would name the window instead.
+    QTimer::singleShot(0, this, [this] { reportFocus(focusElement()); });
+}
+
+void Form::focusOutEvent(QFocusEvent* event)
+{
+    QWidget::focusOutEvent(event);
+    if (m_focus)
+        update(markArea(m_focus));
+}
+
+void Form::keyPressEvent(QKeyEvent* event)
+{
+    Element* e = focusElement();
+    if (!e) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    switch (event->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // Holding the key down does not repeat the action.
+        if (!event->isAutoRepeat())
+            e->trigger();
+        break;
+    case Qt::Key_Up:
+    case Qt::Key_Left:
+    case Qt::Key_Down:
+    case Qt::Key_Right: {
+        // Arrows walk the controls only, never out to the buttons.
+        std::vector<Element*> shown;
+        for (Element* k : m_keyboard)
+            if (!k->isHidden())
+                shown.push_back(k);
+        const int n = int(shown.size());
+        const int at = int(std::find(shown.begin(), shown.end(), e) - shown.begin());
+        const int step = event->key() == Qt::Key_Up || event->key() == Qt::Key_Left ? -1 : 1;
+        setFocusElement(shown[size_t(((at + step) % n + n) % n)], Qt::OtherFocusReason);
+        break;
+    }
+    default:
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    event->accept();
+}
+
+void Form::announce(const QString& text)
+{
+    if (!m_announcement)
+        m_announcement = new Announcement(this);
+    static_cast<Announcement*>(m_announcement)->say(displayText(text));
 }
 
 Element* Form::takePress(QMouseEvent* event)
@@ -381,6 +572,8 @@ void Form::buildButtons(std::span<const ButtonSpec> rows)
     std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1].second, order[i].second);
+    for (const auto& [tab, b] : order)
+        m_buttonOrder.push_back(b);
     // The first visible button in tab order takes the focus when the window opens.
     for (const auto& [tab, b] : order) {
         if (!b->isHidden()) {

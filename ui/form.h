@@ -89,6 +89,22 @@ public:
     AniButton* button(const char* name, int index = -1) const;
     Line* line(const char* name, int index = -1) const;
 
+    // The controls a child uses besides the buttons (answer boxes, cards, pot places), in
+    // reading order: Tab goes through the shown buttons in their order, then through these.
+    void setKeyboardOrder(std::vector<Element*> order);
+    const std::vector<Element*>& keyboardOrder() const { return m_keyboard; }
+    // The control of the keyboard order that has the focus; only while the form has it.
+    Element* focusElement() const;
+    // Gives the keyboard focus to a control of the keyboard order.
+    void setFocusElement(Element* element, Qt::FocusReason reason = Qt::OtherFocusReason);
+    // The part of the form that the focus mark and the chosen mark of a control cover.
+    QRect markArea(const Element* element) const;
+
+    // Tells screen readers a piece of news at once (a verdict, a new question): they speak
+    // it although the focus is elsewhere.
+    void announce(const QString& text);
+    QObject* announcement() const { return m_announcement; }
+
     template <class T>
     ControlArray<T> array(const char* name) const
     {
@@ -111,6 +127,10 @@ protected:
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dragMoveEvent(QDragMoveEvent* event) override;
     void dropEvent(QDropEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     friend class Element;
@@ -123,6 +143,11 @@ private:
     std::pair<Element*, std::optional<QByteArray>> dropTarget(QPoint point, const QMimeData* data) const;
 
     void paintPaper(QPainter& painter) const;
+    void paintMarks(QPainter& painter, const Element* element) const;
+    // Buttons and controls in keyboard order, shown ones only.
+    std::vector<QObject*> focusChain() const;
+    void moveFocus(QObject* target, Qt::FocusReason reason);
+    void reportFocus(Element* element) const;
 
     std::vector<PaperLine> m_paper;
     std::vector<Element*> m_elements;
@@ -130,6 +155,10 @@ private:
     QHash<QByteArray, std::map<int, QObject*>> m_arrays;
     // The element that took the last press: it receives the moves and the release.
     QPointer<Element> m_grabber;
+    std::vector<AniButton*> m_buttonOrder;
+    std::vector<Element*> m_keyboard;
+    QPointer<Element> m_focus;
+    QObject* m_announcement = nullptr;
 };
 
 } // namespace nimbra::ui

@@ -87,6 +87,29 @@ void azzeraConteggio(ui::Form& form, ProblemSet& problems)
     problems.azzera();
 }
 
+void caselleDaTastiera(ui::Form& form, int count, QAccessible::Role role, std::function<void(int)> scegli,
+                       std::function<void(int)> togli)
+{
+    std::vector<ui::Element*> ordine;
+    for (int k = 0; k < count; ++k) {
+        ui::Label* casella = form.label("Label3", k);
+        ui::Label* segno = form.label("Label9", k);
+        if (!casella || !segno)
+            continue;
+        casella->setCheckMark(segno);
+        casella->setAccessibleRole(role);
+        casella->setAction(QAccessibleActionInterface::pressAction(), QStringLiteral("clic"));
+        QObject::connect(casella, &ui::Element::activated, &form, [segno, scegli, togli, k] {
+            if (segno->isHidden())
+                scegli(k);
+            else
+                togli(k);
+        });
+        ordine.push_back(casella);
+    }
+    form.setKeyboardOrder(std::move(ordine));
+}
+
 void mostraAiuto(ui::Form& form)
 {
     ui::showMessage(&form, QStringLiteral("Aiuto non ancora attivo"), ui::MsgIcon::Information);

@@ -2,6 +2,7 @@
 #include "ui/form.h"
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 namespace nimbra::activities {
@@ -34,6 +35,13 @@ void verdettoSbagliato(ui::Form& form);
 void azzeraConteggio(ui::Form& form, ProblemSet& problems);
 // The help button's message.
 void mostraAiuto(ui::Form& form);
+
+// Makes the answer boxes `Label3(k)` usable without a mouse: they follow the buttons in the
+// keyboard order, show as checked while their mark `Label9(k)` shows, and Space, Enter or a
+// screen reader's action on a box does what a click does: `scegli(k)` on an unmarked box,
+// `togli(k)` (the click on its mark) on a marked one.
+void caselleDaTastiera(ui::Form& form, int count, QAccessible::Role role, std::function<void(int)> scegli,
+                       std::function<void(int)> togli);
 
 // Texts every activity shows in its status line or message boxes.
 inline const QString kCliccaRisposta = QStringLiteral("Clicca sulla risposta giusta --->");

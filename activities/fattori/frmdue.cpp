@@ -170,6 +170,9 @@ FrmDue::FrmDue() : ui::Form("FrmDue", QStringLiteral("Fattori Climatici"), 10710
 
     array<ui::Label>("Label3").connectEach(this, &ui::Label::clicked, [this](int i) { Label3_Click(i); });
     array<ui::Label>("Label9").connectEach(this, &ui::Label::clicked, [this](int i) { Label9_Click(i); });
+    // One effect among seven: a screen reader tells them as a set of choices.
+    activities::caselleDaTastiera(*this, kNumProblemi, QAccessible::RadioButton, [this](int i) { Label3_Click(i); },
+                                  [this](int i) { Label9_Click(i); });
     connect(button("AniPushButton1"), &QAbstractButton::clicked, this, [this] { AniPushButton1_Click(); });
     connect(button("AniPushButton2"), &QAbstractButton::clicked, this, [this] { AniPushButton2_Click(); });
     connect(button("AniPushButton3"), &QAbstractButton::clicked, this, [this] { AniPushButton3_Click(); });
@@ -289,12 +292,17 @@ void FrmDue::Label9_Click(int index)
 void FrmDue::AniPushButton1_Click()
 {
     ControllaDue();
+    // Judged (or already judged): the verdict is news. A missing mark was told in a box.
+    if (quiz().Controllato == state::SI)
+        announce(label("Label4")->caption());
 }
 
 void FrmDue::AniPushButton2_Click()
 {
     quiz().Controllato = state::NO;
     NuovoProblemaDue();
+    const int p = m_problemi.ProblemaCorrente;
+    announce(indiceValido(p - 1) ? label("LBLProblema", p - 1)->caption() : label("Label4")->caption());
 }
 
 void FrmDue::AniPushButton3_Click()
@@ -305,6 +313,7 @@ void FrmDue::AniPushButton3_Click()
 void FrmDue::AniPushButton5_Click()
 {
     activities::azzeraConteggio(*this, m_problemi);
+    announce(label("Label4")->caption());
 }
 
 ui::Form* createFrmDue()

@@ -7,7 +7,9 @@
 #include "ui/svgcache.h"
 
 #include <QDrag>
-#include <QGuiApplication>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QPointer>
 #include <QLabel>
 #include <QMimeData>
 #include <QTouchEvent>
@@ -222,16 +224,36 @@ FrmTre::FrmTre() : ui::Form("FrmTre", QStringLiteral("Gli ingredienti del clima"
             pic->setCursor(m_manina);
         connect(pic, &ui::Picture::moved, this, [this, i] { picOption_MouseMove(i); });
         connect(pic, &ui::Picture::pressed, this, [this, i](Qt::MouseButton b) { picOption_MouseDown(i, b); });
+        // A screen reader names the card by its ingredient and tells what the picture shows.
+        pic->setAccessibleName(QString::fromUtf8(kCarte[size_t(i)].nome));
+        pic->setAction(QStringLiteral("metti nel pentolone"));
+        connect(pic, &ui::Element::activated, this, [this, i] { mettiNelPentolone(i); });
     });
 
     ui::Picture* pentolone = picture("Image2");
     pentolone->setDropType(kTipoIngrediente);
     connect(pentolone, &ui::Picture::dropped, this, &FrmTre::Image2_DragDrop);
+    connect(pentolone, &ui::Picture::pressed, this, [this](Qt::MouseButton b) {
+        if (b == Qt::LeftButton)
+            usaScelta(-1);
+    });
 
     const auto posti = array<ui::Label>("LblIngr");
     posti.forEach([](int, ui::Label* posto) { posto->setDropType(kTipoIngrediente); });
     posti.connectEach(this, &ui::Label::dropped, [this](int i) { LblIngr_DragDrop(i); });
     posti.connectEach(this, &ui::Label::doubleClicked, [this](int i) { LblIngr_DblClick(i); });
+    posti.connectEach(this, &ui::Label::clicked, [this](int i) { usaScelta(i); });
+    posti.connectEach(this, &ui::Element::activated, [this](int i) { LblIngr_DblClick(i); });
+
+    // Keyboard order: the cards column by column, top to bottom, then the places.
+    std::vector<ui::Element*> ordine;
+    for (int colonna = 0; colonna < 2; ++colonna)
+        for (int riga = 0; riga < 6; ++riga)
+            for (int i = 0; i < kNumCarte; ++i)
+                if (kCarte[size_t(i)].colonna == colonna && kCarte[size_t(i)].riga == riga)
+                    ordine.push_back(picture("picOption", i));
+    posti.forEach([&ordine](int, ui::Label* posto) { ordine.push_back(posto); });
+    setKeyboardOrder(std::move(ordine));
 
     connect(button("AniPushButton1"), &QAbstractButton::clicked, this, &FrmTre::AniPushButton1_Click);
     connect(button("AniPushButton2"), &QAbstractButton::clicked, this, &FrmTre::AniPushButton2_Click);
@@ -254,7 +276,7 @@ void FrmTre::Form_Load()
     picture("Image3")->hide();
     picture("Image4")->hide();
     for (int k = 0; k < kNumPosti; ++k)
-        label("LblIngr", k)->setCaption(QString());
+        scriviPosto(k, QString());
     state::AzzeraStato();
     PreparaPentolone();
 }
@@ -263,7 +285,7 @@ void FrmTre::PreparaPentolone()
 {
     m_numDoppioni = 0;
     for (int k = 0; k < kNumPosti; ++k)
-        label("LblIngr", k)->setColour(QColor::fromRgb(kCiano));
+        coloraPosto(k, kCiano);
     picture("Image3")->hide();
     picture("Image4")->hide();
     label("Label4")->setCaption(kTrascina);
@@ -285,7 +307,7 @@ void FrmTre::picOption_MouseMove(int index)
     label("Label4")->setCaption(label("LblIngredienti", index)->caption());
 }
 
-void FrmTre::picOption_MouseDown(int index, Qt::MouseButton)
+void FrmTre::picOption_MouseDown(int index, Qt::MouseButton button)
 {
     if (index < 0 || index >= kNumCarte) {
         casoNonContemplato();
@@ -293,13 +315,23 @@ void FrmTre::picOption_MouseDown(int index, Qt::MouseButton)
     }
     m_ingredienteTrascinato = label("LblIngredienti", index)->caption();
     QDrag* drag = preparaTrascinamento(index);
+    const QPoint inizio = QCursor::pos();
+    m_rilasciato = false;
+    QPointer<FrmTre> vivo(this);
     if (m_dragHook) {
         m_dragHook(drag);
         drag->deleteLater();
-        return;
+    } else {
+        // Blocks until the drop; Qt disposes of the drag object afterwards.
+        drag->exec(Qt::CopyAction);
     }
-    // Blocks until the drop; Qt disposes of the drag object afterwards.
-    drag->exec(Qt::CopyAction);
+    // The window may have been closed while the drag ran.
+    if (!vivo)
+        return;
+    // A press that let go where it began, with nothing dropped, was a click: it chooses the card.
+    if (button == Qt::LeftButton && !m_rilasciato
+        && (QCursor::pos() - inizio).manhattanLength() < QApplication::startDragDistance())
+        scegliCarta(index);
 }
 
 QDrag* FrmTre::preparaTrascinamento(int index)
@@ -322,18 +354,103 @@ QDrag* FrmTre::preparaTrascinamento(int index)
 
 void FrmTre::DropNelPentolone()
 {
+    // Whatever goes into the pot ends a choice.
+    scegliCarta(-1);
     for (int k = 0; k < kNumPosti; ++k) {
-        ui::Label* posto = label("LblIngr", k);
-        if (posto->caption().isEmpty()) {
-            posto->setCaption(m_ingredienteTrascinato);
+        if (label("LblIngr", k)->caption().isEmpty()) {
+            scriviPosto(k, m_ingredienteTrascinato);
             return;
         }
     }
 }
 
-void FrmTre::Image2_DragDrop() { DropNelPentolone(); }
+void FrmTre::Image2_DragDrop()
+{
+    m_rilasciato = true;
+    DropNelPentolone();
+}
 
-void FrmTre::LblIngr_DragDrop(int) { DropNelPentolone(); }
+void FrmTre::LblIngr_DragDrop(int)
+{
+    m_rilasciato = true;
+    DropNelPentolone();
+}
+
+void FrmTre::scriviPosto(int index, const QString& ingrediente)
+{
+    ui::Label* posto = label("LblIngr", index);
+    posto->setCaption(ingrediente);
+    // Only a filled place has something to take out.
+    posto->setAction(ingrediente.isEmpty() ? QString() : QStringLiteral("togli dal pentolone"));
+}
+
+void FrmTre::coloraPosto(int index, QRgb colore)
+{
+    ui::Label* posto = label("LblIngr", index);
+    posto->setColour(QColor::fromRgb(colore));
+    // The colour's message in words, so it never rests on colour alone.
+    posto->setAccessibleDescription(colore == kRosso    ? QStringLiteral("ripetuto")
+                                    : colore == kGiallo ? QStringLiteral("sbagliato")
+                                                        : QString());
+}
+
+void FrmTre::mettiNelPentolone(int index)
+{
+    if (index < 0 || index >= kNumCarte) {
+        casoNonContemplato();
+        return;
+    }
+    // What a drag from the card into the pot does: the name shows, the card is taken, the pot gets it.
+    picOption_MouseMove(index);
+    m_ingredienteTrascinato = label("LblIngredienti", index)->caption();
+    Image2_DragDrop();
+}
+
+void FrmTre::scegliCarta(int index)
+{
+    if (index == m_cartaScelta)
+        return;
+    if (ui::Picture* prima = picture("picOption", m_cartaScelta))
+        prima->setSelected(false);
+    m_cartaScelta = -1;
+    if (index < 0 || index >= kNumCarte)
+        return;
+    m_cartaScelta = index;
+    picture("picOption", index)->setSelected(true);
+}
+
+void FrmTre::usaScelta(int posto)
+{
+    const int carta = m_cartaScelta;
+    if (carta < 0)
+        return;
+    // As the drop of that card there would be.
+    m_ingredienteTrascinato = label("LblIngredienti", carta)->caption();
+    if (posto < 0)
+        Image2_DragDrop();
+    else
+        LblIngr_DragDrop(posto);
+}
+
+void FrmTre::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && m_cartaScelta >= 0) {
+        scegliCarta(-1);
+        event->accept();
+        return;
+    }
+    // Delete takes an ingredient out of the focused place, as Space and Enter do.
+    if (ui::Element* e = focusElement(); e && event->key() == Qt::Key_Delete) {
+        for (int k = 0; k < kNumPosti; ++k) {
+            if (e == label("LblIngr", k)) {
+                e->trigger();
+                event->accept();
+                return;
+            }
+        }
+    }
+    ui::Form::keyPressEvent(event);
+}
 
 void FrmTre::LblIngr_DblClick(int index)
 {
@@ -344,17 +461,15 @@ void FrmTre::LblIngr_DblClick(int index)
         casoNonContemplato();
         return;
     }
-    ui::Label* posto = label("LblIngr", index);
-    posto->setCaption(QString());
-    posto->setColour(QColor::fromRgb(kCiano));
+    scriviPosto(index, QString());
+    coloraPosto(index, kCiano);
 }
 
 void FrmTre::svuotaPentolone()
 {
     for (int k = 0; k < kNumPosti; ++k) {
-        ui::Label* posto = label("LblIngr", k);
-        posto->setColour(QColor::fromRgb(kCiano));
-        posto->setCaption(QString());
+        coloraPosto(k, kCiano);
+        scriviPosto(k, QString());
     }
 }
 
@@ -365,9 +480,16 @@ void FrmTre::AniPushButton2_Click()
     picture("Image4")->hide();
     label("Label4")->setCaption(kProviamo);
     svuotaPentolone();
+    announce(kProviamo);
 }
 
-void FrmTre::AniPushButton1_Click() { ControllaPentolone(); }
+void FrmTre::AniPushButton1_Click()
+{
+    ControllaPentolone();
+    // Judged (or already judged): the verdict is news. A pot not ready was told in a box.
+    if (state::quiz().Controllato == state::SI)
+        announce(label("Label4")->caption());
+}
 
 void FrmTre::mostraContatori()
 {
@@ -396,7 +518,7 @@ void FrmTre::ControllaPentolone()
             ui::showMessage(this, kMancano, ui::MsgIcon::Information);
             return;
         }
-        posto->setColour(QColor::fromRgb(kCiano));
+        coloraPosto(k, kCiano);
         m_numDoppioni = 0;
         for (int j = 0; j < kNumPosti; ++j) {
             if (j == k)
@@ -404,8 +526,8 @@ void FrmTre::ControllaPentolone()
             ui::Label* altro = label("LblIngr", j);
             if (altro->caption() == posto->caption()) {
                 state::aggiungiUno(m_numDoppioni);
-                posto->setColour(QColor::fromRgb(kRosso));
-                altro->setColour(QColor::fromRgb(kRosso));
+                coloraPosto(k, kRosso);
+                coloraPosto(j, kRosso);
             }
         }
         if (m_numDoppioni > 0) {
@@ -425,7 +547,7 @@ void FrmTre::ControllaPentolone()
             state::aggiungiUno(q.NumCorretti);
             state::aggiungiUno(q.NumGiustiParziali);
         } else {
-            posto->setColour(QColor::fromRgb(kGiallo));
+            coloraPosto(k, kGiallo);
             state::aggiungiUno(q.NumErrati);
             state::aggiungiUno(q.NumErratiParziali);
         }
@@ -459,6 +581,7 @@ void FrmTre::AniPushButton5_Click()
     svuotaPentolone();
     picture("Image3")->hide();
     picture("Image4")->hide();
+    announce(activities::kRicominciamo);
 }
 
 // ---------------------------------------------------------------- touch
@@ -503,6 +626,7 @@ bool FrmTre::toccoSuCarta(int index, QTouchEvent* event)
 
     switch (event->type()) {
     case QEvent::TouchBegin:
+        m_inizioTocco = qui;
         picOption_MouseMove(index);
         m_ingredienteTrascinato = label("LblIngredienti", index)->caption();
         m_cartaToccata = index;
@@ -521,6 +645,11 @@ bool FrmTre::toccoSuCarta(int index, QTouchEvent* event)
         if (m_cartaToccata < 0)
             break;
         m_cartaToccata = -1;
+        // A tap, the finger lifted where it came down, chooses the card.
+        if ((qui - m_inizioTocco).manhattanLength() < QApplication::startDragDistance()) {
+            scegliCarta(index);
+            break;
+        }
         // The same targets a mouse drop finds: the topmost control there that takes drops.
         const ui::Element* bersaglio = elementAt(qui);
         if (!bersaglio || !bersaglio->acceptDrops())

@@ -8,6 +8,7 @@
 #include <functional>
 
 class QDrag;
+class QKeyEvent;
 class QLabel;
 class QTouchEvent;
 
@@ -40,6 +41,14 @@ public:
     void AniPushButton2_Click();  // "cambia"
     void AniPushButton5_Click();  // "azzera conteggio"
 
+    // Without dragging: Space, Enter or a screen reader's action on card `index` puts it into
+    // the pot as a drop on the pot would; a click or tap on a card without moving chooses it,
+    // and a click or tap on the pot or a place then puts the chosen card in.
+    void mettiNelPentolone(int index);
+    void scegliCarta(int index);
+    // The chosen card, or -1.
+    int cartaScelta() const { return m_cartaScelta; }
+
     QString IngredienteTrascinato() const { return m_ingredienteTrascinato; }
     int16_t NumDoppioni() const { return m_numDoppioni; }
 
@@ -51,12 +60,18 @@ public:
 
 protected:
     bool event(QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void casoNonContemplato();
     void mostraContatori();
     void svuotaPentolone();
     bool toccoSuCarta(int index, QTouchEvent* event);
+    // A place's caption and colour, with what they say to a screen reader.
+    void scriviPosto(int index, const QString& ingrediente);
+    void coloraPosto(int index, QRgb colore);
+    // A press or a tap on the pot (place -1) or a place while a card is chosen.
+    void usaScelta(int posto);
 
     QString m_ingredienteTrascinato;
     int16_t m_numDoppioni = 0;
@@ -65,6 +80,11 @@ private:
     // A finger drag has no native drag loop: the card's drag icon follows the finger instead.
     QLabel* m_iconaTocco = nullptr;
     int m_cartaToccata = -1;
+    QPoint m_inizioTocco;
+    int m_cartaScelta = -1;
+    // Set by a drop in this window: a press on a card that ends without one, where it
+    // began, was a click that chooses the card.
+    bool m_rilasciato = false;
 };
 
 // Builds the activity window and runs its load step.

@@ -216,6 +216,9 @@ FrmUno::FrmUno(QWidget* parent) : ui::Form("FrmUno", QStringLiteral("In Viaggio"
 
     array<ui::Label>("Label3").connectEach(this, &ui::Label::clicked, [this](int i) { Label3_Click(i); });
     array<ui::Label>("Label9").connectEach(this, &ui::Label::clicked, [this](int i) { Label9_Click(i); });
+    // Every right box is to be marked: a screen reader tells them as check boxes.
+    activities::caselleDaTastiera(*this, kCaselle, QAccessible::CheckBox, [this](int i) { Label3_Click(i); },
+                                  [this](int i) { Label9_Click(i); });
     connect(button("AniPushButton1"), &QAbstractButton::clicked, this, &FrmUno::AniPushButton1_Click);
     connect(button("AniPushButton2"), &QAbstractButton::clicked, this, &FrmUno::AniPushButton2_Click);
     connect(button("AniPushButton3"), &QAbstractButton::clicked, this, &FrmUno::AniPushButton3_Click);
@@ -386,12 +389,17 @@ void FrmUno::Label9_Click(int index)
 void FrmUno::AniPushButton1_Click()
 {
     ControllaUno();
+    // Judged (or already judged): the verdict is news. A missing mark was told in a box.
+    if (state::quiz().Controllato == state::SI)
+        announce(label("Label4")->caption());
 }
 
 void FrmUno::AniPushButton2_Click()
 {
     state::quiz().Controllato = state::NO;
     NuovoProblemaUno();
+    const int p = m_problemi.ProblemaCorrente;
+    announce(domanda(p) ? label("LBLProblema", p - 1)->caption() : label("Label4")->caption());
 }
 
 void FrmUno::AniPushButton3_Click()
@@ -402,6 +410,7 @@ void FrmUno::AniPushButton3_Click()
 void FrmUno::AniPushButton5_Click()
 {
     activities::azzeraConteggio(*this, m_problemi);
+    announce(label("Label4")->caption());
 }
 
 ui::Form* createFrmUno()

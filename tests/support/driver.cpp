@@ -1,5 +1,6 @@
 #include "support/driver.h"
 
+#include <QApplication>
 #include <QTest>
 
 namespace nimbra::test {
@@ -68,6 +69,14 @@ QList<int> visibleIndices(ui::Form* form, const char* arrayName)
             result << index;
     });
     return result;
+}
+
+QString focusName()
+{
+    QWidget* w = QApplication::focusWidget();
+    if (auto* form = qobject_cast<ui::Form*>(w))
+        return form->focusElement() ? form->focusElement()->objectName() : form->objectName();
+    return w ? w->objectName() : QString();
 }
 
 } // namespace nimbra::test

@@ -20,6 +20,9 @@ QPoint centreInWindow(const ui::Element* control);
 bool isHidden(const QObject* control);
 QRect geometryOf(const QObject* control);
 
+// The name of what has the keyboard focus: a button, or the form's focused control.
+QString focusName();
+
 // Names of the visible elements of an array, by index.
 QList<int> visibleIndices(ui::Form* form, const char* arrayName);
 
