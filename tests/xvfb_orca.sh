@@ -6,10 +6,13 @@ set -uo pipefail
 NIMBRA=$1; OUT=${2:-$(mktemp -d)}; mkdir -p "$OUT"
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib_xvfb.sh"
+step() { echo "$(date +%T.%N) $*" >>"$OUT/steps.txt"; }  # when each stage was reached, beside Orca's times
+rm -f "$OUT/steps.txt" "$OUT/heard.txt"
 for tool in speech-dispatcher /usr/bin/orca xdotool; do
   command -v "$tool" >/dev/null || fail "missing $tool (scripts/setup.sh --tests installs it)"
 done
 xvfb_start
+step start
 
 # A home of the test's own: Orca's settings and speech-dispatcher's configuration, with
 # sound going to a null device (with no sound card, speech would block).
@@ -51,58 +54,84 @@ hear() {  # from-line seconds text...
   done
   return 1
 }
-# Presses a key until Orca speaks of an object that holds the texts (at most $2 presses).
-# Orca answers each press with the key's name (key echo, lower case) and then the newly
-# focused object: the first utterance after the echo that is not an echo is the one to judge.
-key_until() {  # key presses text...
-  local key=$1 presses=$2 i from deadline line t ok; shift 2
+# What Orca said in answer to the first key pressed after line $1: it echoes the key's
+# name (lower case words), then speaks of the newly focused object in one or more
+# utterances, up to the next echo.
+answer_after() {
+  said_after "$1" | awk '/^[a-z ]* $/ { if (s == 2) exit; s = 1; next } s { printf "%s%s", s == 2 ? " " : "", $0; s = 2 }'
+}
+# Presses a key until Orca speaks of an object named $3 and says every other text with it
+# (at most $2 presses); prints what it said of it.
+key_until() {  # key presses name text...
+  local key=$1 presses=$2 i from deadline answer t ok; shift 2
   for ((i = 0; i < presses; i++)); do
     from=$(lines)
     xdotool key "$key"
-    deadline=$((SECONDS + 3))
-    line=""
-    while [[ -z $line ]] && ((SECONDS <= deadline)); do
-      line=$(said_after "$from" | sed -n '/^[a-z ]* $/,$p' | grep -v -x -E '[a-z ]+ ' | head -n1)
-      [[ -n $line ]] || sleep 0.05
+    deadline=$((SECONDS + 3)); answer=""
+    while [[ -z $answer ]] && ((SECONDS <= deadline)); do
+      answer=$(answer_after "$from"); [[ -n $answer ]] || sleep 0.05
     done
-    ok=1; for t in "$@"; do [[ $line == *"$t"* ]] || { ok=0; break; }; done
-    ((ok)) && [[ -n $line ]] && { echo "$line"; return 0; }
+    [[ $answer == *"$1"* ]] || continue
+    # The role and the state may follow the name in an utterance of their own.
+    deadline=$((SECONDS + 2))
+    while ((SECONDS <= deadline)); do
+      ok=1; for t in "$@"; do [[ $answer == *"$t"* ]] || { ok=0; break; }; done
+      ((ok)) && break
+      sleep 0.05; answer=$(answer_after "$from")
+    done
+    PRESSES=$((i + 1)); echo "$answer" >"$XDG_RUNTIME_DIR/answer"; return 0
   done
   return 1
 }
+# Presses a key and prints what Orca answers (nothing after $2 seconds of silence).
+answer_to() {  # key seconds
+  local from deadline answer=""
+  from=$(lines); xdotool key "$1"; deadline=$((SECONDS + $2))
+  while [[ -z $answer ]] && ((SECONDS <= deadline)); do
+    answer=$(answer_after "$from"); [[ -n $answer ]] || sleep 0.05
+  done
+  echo "$answer"
+}
+
 
 hear 0 30 "Screen reader on" >/dev/null || fail "Orca did not start (see $OUT/orca.txt, $LOG)"
+step "Orca speaks"
 from=$(lines)
 xdotool windowfocus --sync "$menu"
 hear "$from" 10 "NIMBRA" "frame" >/dev/null || fail "Orca did not speak the menu window"
+hear "$from" 10 "push button" >/dev/null || fail "Orca did not speak the menu's first focus"
 
 # The menu with the keyboard: Tab to "Fattori climatici", Space opens it.
-key_until Tab 12 "Fattori climatici" "push button" >/dev/null || fail "Tab never reached \"Fattori climatici\""
+key_until Tab 12 "Fattori climatici" "push button" || fail "Tab never reached \"Fattori climatici\""
 from=$(lines)
 xdotool key space
 win=$(wait_for_window "Fattori Climatici") || fail "Space on \"Fattori climatici\" did not open it"
+step "window open"
 xdotool windowfocus --sync "$win"
-hear "$from" 10 "Fattori Climatici" "frame" >/dev/null || fail "Orca did not speak the window's title"
+hear "$from" 15 "Fattori Climatici" "frame" >/dev/null || fail "Orca did not speak the window's title"
 hear "$from" 10 "Controlla" "push button" >/dev/null || fail "Orca did not speak the first focus \"Controlla\""
+step "window spoken"
 
-# To the right effect box, which Orca names with its role and state.
+# Tab to the right effect box: Orca says its name, its role and that it is not marked.
 right=$(/usr/bin/python3 "$HERE/atspi_play.py" right-box) || fail "no factor on show"
-box=$(key_until Tab 12 "$right") || fail "Tab never reached \"$right\" (Orca said: $(said_after 0 | tail -n 12 | tr '\n' '|'))"
-echo "focused: $box" >"$OUT/heard.txt"
-[[ $box == *"radio button"* ]] || fail "Orca did not call \"$right\" a radio button: $box"
-[[ $box == *"not selected"* ]] || fail "Orca did not say \"$right\" is not selected: $box"
+key_until Tab 12 "$right" "radio button" || fail "Tab never reached \"$right\" (Orca said: $(said_after 0 | tail -n 12 | tr '\n' '|'))"
+box=$(<"$XDG_RUNTIME_DIR/answer")
+echo "focused box: $box" >"$OUT/heard.txt"
+[[ $box == "$right. not selected radio button" ]] || fail "Orca said of the focused box: $box"
+step "box spoken"
 
-from=$(lines)
-xdotool key space
-marked=$(hear "$from" 5 "selected") || fail "Orca said nothing of the mark on \"$right\""
-[[ $marked != *"not selected"* ]] || fail "after Space Orca says: $marked"
+# Space marks it, and Orca says so.
+marked=$(answer_to space 5)
 echo "after Space: $marked" >>"$OUT/heard.txt"
+[[ $marked == "selected" ]] || fail "after Space on \"$right\" Orca said: \"$marked\""
+step "mark spoken"
 
-# Back to "Controlla" and press it: the verdict is spoken.
-key_until Tab 12 "Controlla" "push button" >/dev/null || fail "Tab never came back to \"Controlla\""
-from=$(lines)
-xdotool key space
-verdict=$(hear "$from" 10 "Eccezionale !!!") || fail "Orca did not speak the verdict (after \"Controlla\": $(said_after "$from" | tr '\n' '|'))"
+# Back to "Controlla" the shorter way, and Space on it: Orca speaks the verdict.
+if ((PRESSES <= 5)); then back=shift+Tab; else back=Tab; fi
+key_until "$back" 12 "Controlla" "push button" || fail "$back never came back to \"Controlla\""
+verdict=$(answer_to space 10)
 echo "verdict: $verdict" >>"$OUT/heard.txt"
+[[ $verdict == *"Eccezionale !!!"* ]] || fail "after \"Controlla\" Orca said: \"$verdict\" (see $LOG)"
+step "verdict spoken"
 xvfb_stop
 echo PASS
