@@ -6,9 +6,10 @@ does (the program must be on the accessibility bus of the session).
                               in "Fattori Climatici"
     atspi_play.py fattori     plays "Fattori Climatici" with accessible actions alone: the
                               right box, then "Controlla"; prints the status line
-    atspi_play.py pot-key     Tab (sent by xdotool) to the first ingredient card of "Gli
+    atspi_play.py pot-key X Y Tab (sent by xdotool) to the first ingredient card of "Gli
                               ingredienti del clima", Space on it; prints the card's ingredient
-                              and the name of the first pot place
+                              and then the name of the first pot place (at X, Y in the window)
+    atspi_play.py press WINDOW ROLE NAME   triggers the object's first action
 Failures go to stderr with exit status 1.
 """
 import subprocess
@@ -150,7 +151,7 @@ def ingredient_of(win, card):
     return best[1]
 
 
-def pot_key(place0_origin):
+def pot_key(place0):
     win = frame("Gli ingredienti del clima")
     card = None
     for _ in range(20):
@@ -165,8 +166,9 @@ def pot_key(place0_origin):
     if card is None:
         fail("twenty Tabs and no ingredient card took the focus")
     ingredient = ingredient_of(win, card)
-    # The first pot place: the label whose top-left corner is where the window puts it.
-    x0, y0 = place0_origin
+    # The first pot place: the label whose top-left corner lies where the window puts it.
+    origin = extents(win)
+    x0, y0 = origin.x + place0[0], origin.y + place0[1]
     place = None
     for c in children(win):
         if c.getRoleName() == "label":
@@ -174,7 +176,7 @@ def pot_key(place0_origin):
             if abs(e.x - x0) <= 2 and abs(e.y - y0) <= 2:
                 place = c
     if place is None:
-        fail("no label at the first pot place (%d, %d)" % (x0, y0))
+        fail("no label at the first pot place (%d, %d in the window)" % place0)
     if place.name:
         fail("the first pot place holds %r before any key" % place.name)
     subprocess.run(["xdotool", "key", "space"], check=True)
@@ -190,6 +192,12 @@ def main():
         fattori()
     elif command == "pot-key":
         pot_key((int(sys.argv[2]), int(sys.argv[3])))
+    elif command == "press":
+        win = frame(sys.argv[2])
+        node = find(win, sys.argv[3], sys.argv[4])
+        if node is None:
+            fail("no %s %r in %r" % (sys.argv[3], sys.argv[4], sys.argv[2]))
+        press(node)
     else:
         fail("unknown command %r" % command)
     return 0

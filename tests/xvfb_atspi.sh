@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # What a screen reader sees of the real program through AT-SPI on a session bus: the
 # controls the windows paint themselves are there with their roles, captions and
-# visibility, next to the buttons; undescribed decoration is left out.
+# visibility, next to the buttons; undescribed decoration is left out. Then the program is
+# played through AT-SPI: "Fattori climatici" with accessible actions alone, and one
+# ingredient put into the pot with keys.
 set -uo pipefail
 NIMBRA=$1; OUT=${2:-$(mktemp -d)}; mkdir -p "$OUT"
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -32,4 +34,21 @@ has inviaggio $'2\tlabel\tCorretti\tshowing'
 has inviaggio $'2\tpush button\tControlla\tshowing'
 marks=$(grep -c $'^2\tlabel\tX\thidden' "$OUT/inviaggio.txt")
 [[ $marks -eq 9 ]] || fail "In viaggio: $marks hidden marks, not 9"
+
+# "Fattori climatici" opened and played with accessible actions alone, as a switch device
+# or a screen reader does: the right effect box, then "Controlla".
+play() { /usr/bin/python3 "$HERE/atspi_play.py" "$@"; }
+play press NIMBRA "push button" "Fattori climatici" || fail "no action opens Fattori climatici"
+wait_for_window "Fattori Climatici" >/dev/null || fail "the menu button's action did not open Fattori climatici"
+verdict=$(play fattori) || fail "Fattori climatici could not be played through AT-SPI"
+[[ $verdict == "Eccezionale !!!" ]] || fail "Fattori climatici through AT-SPI: the status line says \"$verdict\""
+
+# One ingredient into the pot with keys alone: Tab to the first card, Space on it; the first
+# pot place (LblIngr(0), at 112,248 in the window) is then named after that ingredient.
+play press NIMBRA "push button" "Gli ingredienti del clima" || fail "no action opens the pot"
+pot=$(wait_for_window "Gli ingredienti del clima") || fail "the menu button's action did not open the pot"
+xdotool windowraise "$pot" windowfocus --sync "$pot"
+IFS=$'\t' read -r ingredient placed < <(play pot-key 112 248) || fail "no card took the focus"
+[[ -n $ingredient && $placed == "$ingredient" ]] || fail "Space on the card \"$ingredient\": the first pot place holds \"$placed\""
+xvfb_stop
 echo PASS
