@@ -8,11 +8,18 @@ xvfb_start() {
   XDG_RUNTIME_DIR=$(mktemp -d); chmod 700 "$XDG_RUNTIME_DIR"; export XDG_RUNTIME_DIR
   # A display number of our own, so tests can run side by side.
   local fdfile; fdfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fdfile" >/dev/null 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 100); do [[ -s $fdfile ]] && break; sleep 0.05; done
   DISPLAY=:$(head -n1 "$fdfile"); export DISPLAY
   rm -f "$fdfile"
+  # No key repeat: on a busy machine a key's release can come late enough for the server
+  # to start repeating it, and a repeated Enter answers the next box too. (-noreset keeps
+  # the setting once this client hangs up.)
+  for _ in $(seq 50); do
+    /usr/bin/python3 -c 'from Xlib import X, display; d = display.Display(); d.change_keyboard_control(auto_repeat_mode=X.AutoRepeatModeOff); d.sync()' 2>/dev/null && break
+    sleep 0.05
+  done
   trap xvfb_stop EXIT
 }
 

@@ -10,6 +10,7 @@
 #include "ui/elements.h"
 #include "ui/messages.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDropEvent>
@@ -33,7 +34,7 @@ struct Stats {
 };
 Stats stats;
 
-enum class Type { Open, Close, Click, DoubleClick, Drop, ForeignDrop, Key, CloseMenu };
+enum class Type { Open, Close, Click, DoubleClick, Drop, ForeignDrop, Key, Action, CloseMenu };
 
 struct Event {
     Type type;
@@ -55,6 +56,7 @@ const char* typeName(Type t)
     case Type::Drop: return "drag-and-drop";
     case Type::ForeignDrop: return "foreign-drop";
     case Type::Key: return "key";
+    case Type::Action: return "screen-reader-action";
     case Type::CloseMenu: return "close-menu";
     }
     return "?";
@@ -270,11 +272,33 @@ std::optional<QString> Program::apply(const Event& e, MonkeyMessages& boxes)
         if (!w)
             break;
         static const int keys[] = {Qt::Key_Tab, Qt::Key_Backtab, Qt::Key_Space, Qt::Key_Return, Qt::Key_Enter,
-                                   Qt::Key_Escape, Qt::Key_A, Qt::Key_F4, Qt::Key_Delete, Qt::Key_Up};
-        const int key = keys[e.extra % 10];
+                                   Qt::Key_Escape, Qt::Key_A, Qt::Key_F4, Qt::Key_Delete, Qt::Key_Up,
+                                   Qt::Key_Down, Qt::Key_Tab, Qt::Key_Space, Qt::Key_Right};
+        const int key = keys[e.extra % std::size(keys)];
         const Qt::KeyboardModifiers mods = key == Qt::Key_F4 ? Qt::AltModifier : Qt::NoModifier;
         QWidget* focus = w->focusWidget() ? w->focusWidget() : w;
         QTest::keyClick(focus, Qt::Key(key), mods);
+        break;
+    }
+    case Type::Action: {
+        // What a screen reader or a switch does: the default action of any painted control,
+        // hidden ones included (they must offer none). Buttons' actions are Qt's own.
+        QList<QObject*> controls;
+        for (QObject* c : controlsOf(w))
+            if (qobject_cast<ui::Element*>(c))
+                controls << c;
+        if (controls.isEmpty())
+            break;
+        QObject* c = controls[e.extra % controls.size()];
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(c);
+        QAccessibleActionInterface* actions = iface ? iface->actionInterface() : nullptr;
+        if (!actions)
+            break;
+        const QStringList names = actions->actionNames();
+        if (qobject_cast<ui::Element*>(c) && test::isHidden(c) && !names.isEmpty())
+            return QStringLiteral("hidden %1 offers the action \"%2\"").arg(c->objectName(), names.first());
+        if (!names.isEmpty())
+            actions->doAction(names.first());
         break;
     }
     case Type::CloseMenu: {
@@ -354,6 +378,39 @@ std::optional<QString> Program::check(const Event& e, int totalBefore, const QSt
                     if (pot[k] != potBefore[k] && k != firstEmpty)
                         return QStringLiteral("a drop filled place %1, not the first empty %2").arg(k).arg(firstEmpty);
             }
+            // However it goes in (drop, click after a chosen card, key, screen reader), an
+            // ingredient fills the first empty place, one at a time.
+            if (potBefore.size() == 7 && pot.size() == 7) {
+                int filled = 0;
+                for (int k = 0; k < 7; ++k) {
+                    if (!potBefore[k].isEmpty() || pot[k].isEmpty())
+                        continue;
+                    if (++filled > 1 || k != potBefore.indexOf(QString()))
+                        return QStringLiteral("place %1 filled out of turn").arg(k);
+                }
+            }
+            // Colours are told in words too, and at most one card is chosen.
+            for (int k = 0; k < 7; ++k) {
+                ui::Label* place = f->label("LblIngr", k);
+                const QRgb c = place->colour().rgb();
+                const QString said = c == qRgb(255, 0, 0) ? QStringLiteral("ripetuto")
+                    : c == qRgb(255, 255, 0)             ? QStringLiteral("sbagliato")
+                                                          : QString();
+                if (place->accessibleDescription() != said)
+                    return QStringLiteral("place %1 is %2 but says \"%3\"").arg(k).arg(place->colour().name(), place->accessibleDescription());
+            }
+            int chosen = 0;
+            f->array<ui::Picture>("picOption").forEach([&](int, ui::Picture* p) { chosen += p->isSelected(); });
+            if (chosen > 1)
+                return QStringLiteral("%1 cards chosen at once").arg(chosen);
+        }
+        // The keyboard focus is on one shown control of the window's order, or on none.
+        if (ui::Element* focused = f->focusElement()) {
+            if (focused->isHidden() || !focused->isFocusable())
+                return QStringLiteral("the focus is on %1, hidden or not in the order").arg(focused->objectName());
+            for (QAbstractButton* b : f->findChildren<QAbstractButton*>())
+                if (b->hasFocus())
+                    return QStringLiteral("two focus marks in %1").arg(f->objectName());
         }
         // Counter labels: plain digits, and a label that changed shows the value just counted.
         const int16_t values[] = {q.NumCorretti, q.NumErrati, q.NumGiustiParziali, q.NumErratiParziali};
@@ -386,7 +443,8 @@ Event randomEvent(std::mt19937& rng)
         : kind < 72   ? Type::DoubleClick
         : kind < 84   ? Type::Drop
         : kind < 90   ? Type::ForeignDrop
-        : kind < 99   ? Type::Key
+        : kind < 96   ? Type::Key
+        : kind < 99   ? Type::Action
                       : Type::CloseMenu;
     e.window = any(rng) % 4 - 1;
     if (e.type == Type::Drop)

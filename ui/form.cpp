@@ -186,11 +186,12 @@ void Form::paintEvent(QPaintEvent* event)
 namespace {
 
 // The focus mark: a dark blue ring just outside the control (more than 6:1 against the
-// paper), so it never covers a caption. A chosen control gets a thick orange frame inside
-// its own box, which a ring around it still leaves to be seen.
-constexpr int kRingGap = 1, kRingWidth = 3, kChosenWidth = 4;
+// paper), so it never covers a caption. A chosen control gets a thick purple frame inside
+// its own box, lined with white so it stands out from any picture, which a ring around it
+// still leaves to be seen.
+constexpr int kRingGap = 1, kRingWidth = 3, kChosenWidth = 4, kChosenLining = 2;
 const QColor kRingColour(0, 64, 208);
-const QColor kChosenColour(214, 92, 0);
+const QColor kChosenColour(150, 0, 160);
 
 } // namespace
 
@@ -205,9 +206,11 @@ void Form::paintMarks(QPainter& p, const Element* e) const
     p.save();
     p.setBrush(Qt::NoBrush);
     if (e->isSelected()) {
-        const qreal half = kChosenWidth / 2.0;
+        const qreal half = kChosenWidth / 2.0, lining = kChosenWidth + kChosenLining / 2.0;
         p.setPen(QPen(kChosenColour, kChosenWidth, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
         p.drawRect(QRectF(e->geometry()).adjusted(half, half, -half, -half));
+        p.setPen(QPen(Qt::white, kChosenLining, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin));
+        p.drawRect(QRectF(e->geometry()).adjusted(lining, lining, -lining, -lining));
     }
     if (e == focusElement()) {
         const qreal middle = kRingGap + kRingWidth / 2.0;

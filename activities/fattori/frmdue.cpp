@@ -301,8 +301,10 @@ void FrmDue::AniPushButton2_Click()
 {
     quiz().Controllato = state::NO;
     NuovoProblemaDue();
+    // The new factor's name, or the end of the set.
     const int p = m_problemi.ProblemaCorrente;
-    announce(indiceValido(p - 1) ? label("LBLProblema", p - 1)->caption() : label("Label4")->caption());
+    const bool fine = m_problemi.tuttiFatti() || !indiceValido(p - 1);
+    announce(fine ? label("Label4")->caption() : label("LBLProblema", p - 1)->caption());
 }
 
 void FrmDue::AniPushButton3_Click()

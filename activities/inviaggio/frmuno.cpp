@@ -398,8 +398,10 @@ void FrmUno::AniPushButton2_Click()
 {
     state::quiz().Controllato = state::NO;
     NuovoProblemaUno();
+    // The new question, or the end of the set.
     const int p = m_problemi.ProblemaCorrente;
-    announce(domanda(p) ? label("LBLProblema", p - 1)->caption() : label("Label4")->caption());
+    const bool fine = m_problemi.tuttiFatti() || !domanda(p);
+    announce(fine ? label("Label4")->caption() : label("LBLProblema", p - 1)->caption());
 }
 
 void FrmUno::AniPushButton3_Click()
