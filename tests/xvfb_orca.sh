@@ -39,8 +39,14 @@ rm -f "$LOG"
 # English messages whatever the machine's language, so that what Orca says can be compared.
 LC_ALL=C.UTF-8 LANGUAGE= /usr/bin/python3 "$HERE/orca_run.py" "$LOG" >"$OUT/orca.txt" 2>&1 &
 
-# What Orca said after line $1 of its log, one utterance a line.
-said_after() { tail -n +$(($1 + 1)) "$LOG" 2>/dev/null | sed -n "s/^.* - SPEECH OUTPUT: '\(.*\)' *{[^{}]*}$/\1/p"; }
+# What Orca said after line $1 of its log, one utterance a line (Orca breaks an utterance
+# that holds line breaks over several lines of its log, indented: joined here with spaces).
+said_after() {
+  tail -n +$(($1 + 1)) "$LOG" 2>/dev/null | awk '
+    function finish(t) { if (match(t, /\047 *[{][^{}]*[}]$/)) { print substr(t, 1, RSTART - 1); return 1 } return 0 }
+    open { sub(/^ +/, ""); text = text " " $0; if (finish(text)) open = 0; next }
+    /^[0-9:.]+ - SPEECH OUTPUT: \047/ { text = $0; sub(/^[0-9:.]+ - SPEECH OUTPUT: \047/, "", text); if (!finish(text)) open = 1 }'
+}
 lines() { [[ -f $LOG ]] && wc -l <"$LOG" || echo 0; }
 # Waits until Orca says something that holds every given text after line $1; prints it.
 hear() {  # from-line seconds text...
