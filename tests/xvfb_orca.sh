@@ -67,7 +67,7 @@ answer_after() {
   said_after "$1" | awk '/^[a-z ]* $/ { if (s == 2) exit; s = 1; next } s { printf "%s%s", s == 2 ? " " : "", $0; s = 2 }'
 }
 # Presses a key until Orca speaks of an object named $3 and says every other text with it
-# (at most $2 presses); prints what it said of it.
+# (at most $2 presses); ANSWER is then what Orca said of it, PRESSES how many presses it took.
 key_until() {  # key presses name text...
   local key=$1 presses=$2 i from deadline answer t ok; shift 2
   for ((i = 0; i < presses; i++)); do
@@ -85,7 +85,7 @@ key_until() {  # key presses name text...
       ((ok)) && break
       sleep 0.05; answer=$(answer_after "$from")
     done
-    PRESSES=$((i + 1)); echo "$answer" >"$XDG_RUNTIME_DIR/answer"; return 0
+    ANSWER=$answer; PRESSES=$((i + 1)); return 0
   done
   return 1
 }
@@ -98,7 +98,6 @@ answer_to() {  # key seconds
   done
   echo "$answer"
 }
-
 
 hear 0 30 "Screen reader on" >/dev/null || fail "Orca did not start (see $OUT/orca.txt, $LOG)"
 step "Orca speaks"
@@ -121,9 +120,8 @@ step "window spoken"
 # Tab to the right effect box: Orca says its name, its role and that it is not marked.
 right=$(/usr/bin/python3 "$HERE/atspi_play.py" right-box) || fail "no factor on show"
 key_until Tab 12 "$right" "radio button" || fail "Tab never reached \"$right\" (Orca said: $(said_after 0 | tail -n 12 | tr '\n' '|'))"
-box=$(<"$XDG_RUNTIME_DIR/answer")
-echo "focused box: $box" >"$OUT/heard.txt"
-[[ $box == "$right. not selected radio button" ]] || fail "Orca said of the focused box: $box"
+echo "focused box: $ANSWER" >"$OUT/heard.txt"
+[[ $ANSWER == "$right. not selected radio button" ]] || fail "Orca said of the focused box: $ANSWER"
 step "box spoken"
 
 # Space marks it, and Orca says so.
