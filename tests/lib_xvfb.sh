@@ -3,9 +3,11 @@
 
 xvfb_start() {
   # A display number of our own, so tests can run side by side. XVFB_SCREEN sets another size;
-  # -noreset: a start right after the last client quit must not meet a server resetting.
+  # -noreset: a start right after the last client quit must not meet a server resetting;
+  # -r: no key auto-repeat, which on a busy machine turns one pressed Return into several
+  # and answers the next message box before a test can see it.
   local fdfile; fdfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp -noreset 3>"$fdfile" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp -noreset -r 3>"$fdfile" >/dev/null 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 100); do [[ -s $fdfile ]] && break; sleep 0.05; done
   DISPLAY=:$(head -n1 "$fdfile"); export DISPLAY
