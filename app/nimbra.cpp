@@ -1,6 +1,7 @@
 #include "app/nimbra.h"
 
 #include "app/activitywindows.h"
+#include "app/commandline.h"
 #include "app/frmmenu.h"
 #include "app/singleinstance.h"
 #include "ui/messages.h"
@@ -12,7 +13,7 @@ namespace nimbra::app {
 int run(QApplication& application)
 {
     QApplication::setApplicationName(QStringLiteral("Nimbra"));
-    QApplication::setApplicationVersion(QStringLiteral("1.00"));
+    QApplication::setApplicationVersion(QLatin1String(kVersion));
     QApplication::setOrganizationName(QStringLiteral("Nimbra"));
     QGuiApplication::setDesktopFileName(QStringLiteral("io.github.nimbra.Nimbra"));
 

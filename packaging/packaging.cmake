@@ -26,7 +26,31 @@ if(UNIX AND NOT APPLE)
     install(FILES ${png} DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps)
   endforeach()
   add_custom_target(nimbra_icons ALL DEPENDS ${icon_outputs})
-  install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+  # Debian's documentation: a machine-readable copyright file (which also stands for the
+  # licence text: the GPL itself is in /usr/share/common-licenses), the changelog and the
+  # manual pages, compressed as policy asks (gzip -9n: no name or time stamp inside, so
+  # every build gives the same bytes). Section 6, with the other games and educational toys.
+  find_program(NIMBRA_GZIP gzip REQUIRED)
+  set(doc_outputs)
+  foreach(pair "debian/changelog:doc/changelog" "man/nimbra.6:man/man6/nimbra.6" "man/it/nimbra.6:man/it/man6/nimbra.6")
+    string(REPLACE ":" ";" pair "${pair}")
+    list(GET pair 0 source)
+    list(GET pair 1 target)
+    set(copy ${CMAKE_BINARY_DIR}/packaging/${target})
+    get_filename_component(dir ${copy} DIRECTORY)
+    add_custom_command(OUTPUT ${copy}.gz
+      COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
+      COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/packaging/${source} ${copy}
+      COMMAND ${NIMBRA_GZIP} -9nf ${copy}
+      DEPENDS ${CMAKE_SOURCE_DIR}/packaging/${source} VERBATIM)
+    list(APPEND doc_outputs ${copy}.gz)
+  endforeach()
+  add_custom_target(nimbra_docs ALL DEPENDS ${doc_outputs})
+  install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/copyright ${CMAKE_BINARY_DIR}/packaging/doc/changelog.gz
+          DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/man/man6/nimbra.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
+  install(FILES ${CMAKE_BINARY_DIR}/packaging/man/it/man6/nimbra.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/it/man6)
 endif()
 
 set(CPACK_PACKAGE_NAME nimbra)
@@ -38,7 +62,11 @@ set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_PACKAGE_DESCRIPTION "Nimbra teaches children what climate is made of, with three activities in
-Italian: travelling, climate factors and the ingredients of climate.")
+set(CPACK_PACKAGE_DESCRIPTION "Three activities in Italian teach primary-school children what climate is
+made of: travelling, climate factors and the ingredients of climate. The child
+clicks, double-clicks and drags; each answer is judged at once. A board mode
+enlarges every window for classroom whiteboards.")
+# No symbols in the package; debugging builds keep theirs in the build tree.
+set(CPACK_STRIP_FILES ON)
 set(CPACK_GENERATOR DEB)
 include(CPack)

@@ -6,20 +6,16 @@ xvfb_start() {
   # The private runtime directory comes first: everything the test starts carries it in its
   # environment, daemons started on its behalf too, which is how xvfb_stop finds them.
   XDG_RUNTIME_DIR=$(mktemp -d); chmod 700 "$XDG_RUNTIME_DIR"; export XDG_RUNTIME_DIR
-  # A display number of our own, so tests can run side by side.
+  # A display number of our own, so tests can run side by side. XVFB_SCREEN sets another size;
+  # -noreset: a start right after the last client quit must not meet a server resetting;
+  # -r: no key auto-repeat, which on a busy machine turns one pressed Return into several
+  # and answers the next message box before a test can see it.
   local fdfile; fdfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fdfile" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp -noreset -r 3>"$fdfile" >/dev/null 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 100); do [[ -s $fdfile ]] && break; sleep 0.05; done
   DISPLAY=:$(head -n1 "$fdfile"); export DISPLAY
   rm -f "$fdfile"
-  # No key repeat: on a busy machine a key's release can come late enough for the server
-  # to start repeating it, and a repeated Enter answers the next box too. (-noreset keeps
-  # the setting once this client hangs up.)
-  for _ in $(seq 50); do
-    /usr/bin/python3 -c 'from Xlib import X, display; d = display.Display(); d.change_keyboard_control(auto_repeat_mode=X.AutoRepeatModeOff); d.sync()' 2>/dev/null && break
-    sleep 0.05
-  done
   trap xvfb_stop EXIT
 }
 

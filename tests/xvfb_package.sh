@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The Debian package: desktop file and metainfo pass their validators, the .deb installs
+# The Debian package: desktop file and metainfo pass their validators, lintian finds no
+# error or warning, the manual pages render without a groff warning, the .deb installs
 # with dpkg into a clean root, and the installed binary starts under Xvfb.
 set -uo pipefail
 NIMBRA=$1; OUT=${2:-$(mktemp -d)}; mkdir -p "$OUT"
@@ -15,6 +16,11 @@ deb=$(ls "$OUT"/pkg/*.deb | head -n1); [[ -f $deb ]] || fail "no .deb made"
 # Capture first: with pipefail, grep -q quitting early can kill dpkg-deb with SIGPIPE.
 info=$(dpkg-deb --info "$deb"); [[ $info == *"Section: education"* ]] || fail "package section"
 
+# Informational and pedantic tags may stay; they are kept in the log for reference.
+lintian --display-info --pedantic "$deb" >"$OUT/lintian.log" 2>&1; status=$?
+if grep -E '^[EW]: ' "$OUT/lintian.log"; then fail "lintian errors or warnings"; fi
+((status == 0)) || { cat "$OUT/lintian.log"; fail "lintian ended with status $status"; }
+
 root="$OUT/root"; mkdir -p "$root/var/lib/dpkg/updates" "$root/var/lib/dpkg/info"; : > "$root/var/lib/dpkg/status"
 dpkg --root="$root" --force-not-root --force-depends --force-script-chrootless --log=/dev/null -i "$deb" \
   >"$OUT/dpkg.log" 2>&1 || { cat "$OUT/dpkg.log"; fail "dpkg -i into a clean root"; }
@@ -28,6 +34,24 @@ for s in 16 32 48 64 128 256; do
   [[ $(identify -format '%wx%h' "$png" 2>/dev/null) == "${s}x${s}" ]] || fail "icon ${s}x${s}"
 done
 grep -q 'nimbra' "$root/var/lib/dpkg/status" || fail "package not registered in the root"
+[[ $(file -b "$root/usr/bin/nimbra") == *", stripped"* ]] || fail "the binary is not stripped"
+grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+  "$root/usr/share/doc/nimbra/copyright" || fail "copyright is not machine-readable"
+zcat "$root/usr/share/doc/nimbra/changelog.gz" | head -n1 | grep -q '^nimbra (1\.00) ' || fail "changelog.gz"
+desktop-file-validate "$root/usr/share/applications/io.github.nimbra.Nimbra.desktop" || fail "installed desktop file"
+grep -qx 'Exec=nimbra --scala 2' "$root/usr/share/applications/io.github.nimbra.Nimbra.desktop" \
+  || fail "no board-mode action in the desktop file"
+
+# Manual pages, as installed: groff with every warning on, and man as lintian runs it.
+for page in usr/share/man/man6/nimbra.6.gz usr/share/man/it/man6/nimbra.6.gz; do
+  [[ -f $root/$page ]] || fail "missing $page"
+  warnings=$(zcat "$root/$page" | LC_ALL=C.UTF-8 groff -man -Tutf8 -ww -z 2>&1)
+  [[ -z $warnings ]] || fail "groff on $page: $warnings"
+  warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$root/$page" 2>&1 >"$OUT/man.txt")
+  [[ -z $warnings ]] || fail "man on $page: $warnings"
+  grep -q -- '--scala' "$OUT/man.txt" || fail "$page does not list --scala"
+done
+[[ $("$root/usr/bin/nimbra" --version | head -n1) == "Nimbra 1.00" ]] || fail "installed nimbra --version"
 
 xvfb_start
 "$root/usr/bin/nimbra" & pid=$!

@@ -50,10 +50,8 @@ public:
             s.checkable = true;
             s.checked = *checked;
         }
-        if (e->isFocusable() && !e->action().isEmpty() && e->accessibleRole() == QAccessible::Graphic) {
-            s.selectable = true;
-            s.selected = e->isSelected();
-        }
+        s.selectable = e->isSelectable();
+        s.selected = e->isSelected();
         return s;
     }
     QRect rect() const override

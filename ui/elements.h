@@ -99,6 +99,8 @@ public:
     void setCheckMark(Element* mark);
     std::optional<bool> checked() const;
     // Chosen for a later use (a card picked to go into the pot); the form draws it so.
+    void setSelectable(bool selectable) { m_selectable = selectable; }
+    bool isSelectable() const { return m_selectable; }
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
 
@@ -146,6 +148,7 @@ private:
     QRect m_geometry;
     bool m_visible = true;
     bool m_focusable = false;
+    bool m_selectable = false;
     bool m_selected = false;
     QString m_accessibleName;
     QString m_accessibleDescription;

@@ -227,6 +227,7 @@ FrmTre::FrmTre() : ui::Form("FrmTre", QStringLiteral("Gli ingredienti del clima"
         // A screen reader names the card by its ingredient and tells what the picture shows.
         pic->setAccessibleName(QString::fromUtf8(kCarte[size_t(i)].nome));
         pic->setAction(QStringLiteral("metti nel pentolone"));
+        pic->setSelectable(true);
         connect(pic, &ui::Element::activated, this, [this, i] { mettiNelPentolone(i); });
     });
 

@@ -1,0 +1,40 @@
+#pragma once
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace nimbra::app {
+
+// The few options the program takes. Everything here runs before the application object
+// exists: the scale factor has to be in place by then, and an answer to --help or a wrong
+// option must come without a window and without touching the single-instance lock.
+struct CommandLine {
+    enum class Action { Run, Help, Version, Error };
+    Action action = Action::Run;
+    std::optional<double> scale;  // --scala F, from 1 to 4
+    QString text;                 // what to print: the help, the version, or the error
+
+    // 0 for a start, --help or --version; 2 for a command line we refuse.
+    int exitCode() const { return action == Action::Error ? 2 : 0; }
+};
+
+// The program's version, as --version, the window system and the packages give it.
+constexpr const char* kVersion = "1.00";
+
+constexpr double kMinScale = 1.0;
+constexpr double kMaxScale = 4.0;
+
+// Reads the arguments that follow the program's name. A wrong argument anywhere wins over
+// --help and --version; with several --scala the last one counts. Qt's own options
+// (-platform, -style …) are refused like any other: the program has no use for them and
+// the environment variables do the same.
+CommandLine parseCommandLine(const QStringList& arguments);
+
+// What main() does before the application object: parses argv; for --help, --version or an
+// error prints the text (stdout, or stderr for an error) and returns the exit status; for a
+// start sets Qt's scale factor when --scala is given (it wins over QT_SCALE_FACTOR from the
+// environment) and returns nothing.
+std::optional<int> applyCommandLine(int argc, char* argv[]);
+
+} // namespace nimbra::app
