@@ -237,6 +237,12 @@ private slots:
             pot << w->label("LblIngr", k)->caption();
         QCOMPARE(pot, (QStringList{"Altitudine", "Vicinanza al mare", "Esposizione al sole", "Copertura vegetale",
                                    "Catene montuose", "Distanza dal mare", "Latitudine"}));
+        // Someone who cannot see the pot hears each ingredient go in, and a full pot.
+        QCOMPARE(annuncio(w.get())->text(), QStringLiteral("Latitudine nel pentolone"));
+        QCOMPARE(annuncio(w.get())->count(), 7);
+        w->mettiNelPentolone(9);
+        QCOMPARE(annuncio(w.get())->text(), QStringLiteral("Il pentolone è pieno"));
+        QCOMPARE(w->label("LblIngr", 6)->caption(), QStringLiteral("Latitudine"));
 
         // Delete takes one out of a place, Space puts the card back in through the pot.
         premi(Qt::Key_Delete);
@@ -386,6 +392,9 @@ private slots:
         QCOMPARE(QAccessible::queryAccessibleInterface(posto0)->text(QAccessible::Description), "sbagliato");
         QCOMPARE(QAccessible::queryAccessibleInterface(tre->label("LblIngr", 2))->text(QAccessible::Description),
                  QString());
+        azione(tre->label("LblIngr", 2));
+        QCOMPARE(QAccessible::queryAccessibleInterface(tre->label("LblIngr", 2))->text(QAccessible::Description),
+                 QStringLiteral("vuoto"));
         QCOMPARE(tre->label("Label4")->caption().section(QChar(13), 0, 0), QStringLiteral("Bene !!!"));
     }
 

@@ -395,6 +395,7 @@ std::optional<QString> Program::check(const Event& e, int totalBefore, const QSt
                 const QRgb c = place->colour().rgb();
                 const QString said = c == qRgb(255, 0, 0) ? QStringLiteral("ripetuto")
                     : c == qRgb(255, 255, 0)             ? QStringLiteral("sbagliato")
+                    : place->caption().isEmpty()         ? QStringLiteral("vuoto")
                                                           : QString();
                 if (place->accessibleDescription() != said)
                     return QStringLiteral("place %1 is %2 but says \"%3\"").arg(k).arg(place->colour().name(), place->accessibleDescription());

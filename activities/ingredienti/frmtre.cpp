@@ -383,16 +383,24 @@ void FrmTre::scriviPosto(int index, const QString& ingrediente)
     posto->setCaption(ingrediente);
     // Only a filled place has something to take out.
     posto->setAction(ingrediente.isEmpty() ? QString() : QStringLiteral("togli dal pentolone"));
+    descriviPosto(index);
 }
 
 void FrmTre::coloraPosto(int index, QRgb colore)
 {
+    label("LblIngr", index)->setColour(QColor::fromRgb(colore));
+    descriviPosto(index);
+}
+
+void FrmTre::descriviPosto(int index)
+{
+    // What the eye reads from the place, in words: its colour's message, or that it is empty.
     ui::Label* posto = label("LblIngr", index);
-    posto->setColour(QColor::fromRgb(colore));
-    // The colour's message in words, so it never rests on colour alone.
-    posto->setAccessibleDescription(colore == kRosso    ? QStringLiteral("ripetuto")
-                                    : colore == kGiallo ? QStringLiteral("sbagliato")
-                                                        : QString());
+    const QRgb colore = posto->colour().rgb();
+    posto->setAccessibleDescription(colore == kRosso                ? QStringLiteral("ripetuto")
+                                    : colore == kGiallo             ? QStringLiteral("sbagliato")
+                                    : posto->caption().isEmpty()    ? QStringLiteral("vuoto")
+                                                                    : QString());
 }
 
 void FrmTre::mettiNelPentolone(int index)
@@ -404,7 +412,14 @@ void FrmTre::mettiNelPentolone(int index)
     // What a drag from the card into the pot does: the name shows, the card is taken, the pot gets it.
     picOption_MouseMove(index);
     m_ingredienteTrascinato = label("LblIngredienti", index)->caption();
+    int vuoto = -1;
+    for (int k = 0; k < kNumPosti && vuoto < 0; ++k)
+        if (label("LblIngr", k)->caption().isEmpty())
+            vuoto = k;
     Image2_DragDrop();
+    // Someone who cannot see the pot hears where the ingredient went, or that it is full.
+    announce(vuoto < 0 ? QStringLiteral("Il pentolone è pieno")
+                       : m_ingredienteTrascinato + QStringLiteral(" nel pentolone"));
 }
 
 void FrmTre::scegliCarta(int index)

@@ -70,6 +70,7 @@ private:
     // A place's caption and colour, with what they say to a screen reader.
     void scriviPosto(int index, const QString& ingrediente);
     void coloraPosto(int index, QRgb colore);
+    void descriviPosto(int index);
     // A press or a tap on the pot (place -1) or a place while a card is chosen.
     void usaScelta(int posto);
 
