@@ -25,9 +25,7 @@ QT_QPA_PLATFORM=offscreen build/release/bench/nimbra_bench 31
 # The Windows build (scripts/windows.sh, cached after its first run) in a Wine prefix of its own.
 echo
 scripts/windows.sh --tests >/dev/null
-wine_tmp=$(mktemp -d)
-trap 'WINEPREFIX=$wine_tmp/prefix wineserver -k 2>/dev/null; kill $xvfb 2>/dev/null; wait 2>/dev/null; rm -rf "$fdfile" "$wine_tmp"' EXIT
-export WINEPREFIX=$wine_tmp/prefix WINEARCH=win64 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-timeout 120 wineboot --init >/dev/null 2>&1
-wineserver -p
+source tests/lib_wine.sh
+trap 'wine_prefix_stop; kill $xvfb 2>/dev/null; rm -f "$fdfile"' EXIT
+wine_prefix_start
 /usr/bin/python3 bench/startup_wine.py build/windows/nimbra.exe build/windows/floor.exe "$runs"

@@ -22,26 +22,15 @@ done
 # The executable as Windows reads it.
 /usr/bin/python3 "$HERE/pe_check.py" "$WIN/nimbra.exe" || fail "nimbra.exe is not a proper Windows program"
 
+source "$HERE/lib_wine.sh"
 xvfb_start
-WINE_TMP=$(mktemp -d)
-export WINEPREFIX=$WINE_TMP/prefix WINEARCH=win64 WINEDEBUG=-all
-# No Mono or Gecko downloads, and no menu entries written to the host for the shortcuts.
-export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-wine_stop() {
-  wineserver -k 2>/dev/null
-  xvfb_stop
-  wineserver -w 2>/dev/null
-  rm -rf "$WINE_TMP"
-}
-trap wine_stop EXIT
-timeout 120 wineboot --init >/dev/null 2>&1 || fail "wineboot failed"
-wineserver -p  # stays up for the whole test: each start below is then quick
+trap 'wine_prefix_stop; xvfb_stop' EXIT
+wine_prefix_start || fail "no Wine prefix could be made"
 
 c_drive=$WINEPREFIX/drive_c
 user_dir=$c_drive/users/$(id -un)
 
-# Keys go to the focused window through the X server's test extension: Wine ignores keys sent
-# to a window directly (xdotool key --window).
+# Keys go to the window that has the focus, as a person's would: activate the box, then type.
 wine_answer() {  # window-id key...
   local id=$1; shift
   for _ in 1 2 3 4 5; do
