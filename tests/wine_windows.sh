@@ -204,11 +204,19 @@ check_gone() {  # scope dir start-menu hive
   ((gone)) || fail "$scope: the silent uninstall left $(ls -d "$dir" "$menu_dir"/Nimbra* 2>/dev/null) $(reg_values "$hive" | head -n1)"
 }
 
+# Started by hand, the installer speaks Italian; left on its first page it installs nothing.
+wine "$WIN/nimbra-1.00-setup.exe" >/dev/null 2>&1 & setup=$!
+win=$(wait_for_window "Installazione di Nimbra" 60) || fail "no installer window titled \"Installazione di Nimbra\""
+sleep 0.5
+screenshot "$OUT/setup-welcome.png" "$win"
+kill -9 "$setup"; wait "$setup" 2>/dev/null
+
 # Per user: no administrator, %LOCALAPPDATA%\Programs\Nimbra, HKCU.
 timeout 120 wine "$WIN/nimbra-1.00-setup.exe" /S || fail "the silent install failed"
 dir=$user_dir/AppData/Local/Programs/Nimbra
 menu_dir="$user_dir/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
 check_install "per user" "$dir" "$menu_dir" HKCU
+[[ -z $(reg_values HKLM) ]] || fail "per user: an entry under HKLM as well"
 start_menu "$dir/nimbra.exe" installed
 pid=$MENU_PID
 kill -9 "$pid"; wait "$pid" 2>/dev/null
