@@ -11,6 +11,15 @@ pays for starting the program, not for booting Wine. Runs of the two programs ar
 import os, statistics, subprocess, sys, time
 from Xlib import X, display
 
+from startup import first_map
+
+
+def wide(ev):
+    try:
+        return ev.window.get_geometry().width >= 700
+    except Exception:  # gone already: one of Wine's own short-lived windows
+        return False
+
 
 def startup_ms(exe, env):
     d = display.Display(env["DISPLAY"])
@@ -19,21 +28,7 @@ def startup_ms(exe, env):
     d.sync()
     t0 = time.perf_counter()
     proc = subprocess.Popen(["wine", exe], env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    mapped = None
-    deadline = t0 + 60
-    while mapped is None and time.perf_counter() < deadline:
-        while d.pending_events():
-            ev = d.next_event()
-            if ev.type == X.MapNotify and not ev.override:
-                try:
-                    wide = ev.window.get_geometry().width >= 700
-                except Exception:  # gone already: one of Wine's own short-lived windows
-                    wide = False
-                if wide:
-                    mapped = time.perf_counter()
-                    break
-        if mapped is None:
-            time.sleep(0.0005)
+    mapped = first_map(d, t0 + 60, accept=wide)
     d.close()
     proc.kill()
     proc.wait()
