@@ -8,8 +8,9 @@
 #
 # Qt for Windows is not packaged, so the first run builds a static Qt (qtbase + qtsvg) with
 # MinGW-w64 and keeps it outside the clone, in ${NIMBRA_WINDOWS_CACHE:-~/.cache/nimbra-windows},
-# under a name made of the Qt version and a hash of its build options: a change of either builds
-# a new one. The first run takes about 20 minutes on 8 cores; later runs take a minute or two.
+# under a name made of the Qt version and a hash of its build options and toolchain file: a change
+# of either builds a new one. The first run takes 20 to 35 minutes on 8 cores (four times that on
+# 2 cores); later runs take under a minute.
 #
 # Qt's sources: qtbase from `apt-get source qt6-base` (a deb-src entry is added when the machine
 # has none); qtsvg from the tarball named by NIMBRA_QTSVG_TARBALL, else `apt-get source qt6-svg`,
@@ -24,7 +25,8 @@ step() { echo "== $* ($(date +%T))"; }
 
 qt_version=6.4.2
 qtsvg_sha256=2d3c09923e2aafb55e460b7a8342a7059642e22d5e8f206314cb3c38629ff4a7
-cache=${NIMBRA_WINDOWS_CACHE:-$HOME/.cache/nimbra-windows}
+home=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
+cache=${NIMBRA_WINDOWS_CACHE:-$home/.cache/nimbra-windows}
 jobs=$(nproc)
 out=$root/build/windows
 
