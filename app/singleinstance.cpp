@@ -9,19 +9,55 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#else
-#include <QLockFile>
+#elif defined(Q_OS_WIN)
+#include <windows.h>
+#include <sddl.h>
 #endif
 
 namespace nimbra::app {
 
+#ifdef Q_OS_WIN
+namespace {
+
+// The user's SID as text, so that two users of one session (a "run as" start) never share
+// or block each other's mutex; the user name stands in when the token cannot be read.
+QString currentUserId()
+{
+    QString id;
+    HANDLE token = nullptr;
+    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        DWORD size = 0;
+        GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+        QByteArray buffer(int(size), Qt::Uninitialized);
+        LPWSTR text = nullptr;
+        if (size > 0 && GetTokenInformation(token, TokenUser, buffer.data(), size, &size)
+            && ConvertSidToStringSidW(reinterpret_cast<TOKEN_USER*>(buffer.data())->User.Sid, &text)) {
+            id = QString::fromWCharArray(text);
+            LocalFree(text);
+        }
+        CloseHandle(token);
+    }
+    if (id.isEmpty())
+        id = qEnvironmentVariable("USERNAME");
+    return id;
+}
+
+} // namespace
+#endif
+
 SingleInstance::SingleInstance()
 {
+#ifdef Q_OS_WIN
+    // A named mutex in the session's own namespace: Windows drops it with the last handle,
+    // that is when the process ends in any way, so nothing is ever left behind.
+    m_path = QStringLiteral("Local\\Nimbra-") + currentUserId();
+#else
     QString dir = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
     if (dir.isEmpty())
         dir = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation);
     QDir().mkpath(dir);
     m_path = QDir(dir).filePath(QStringLiteral("nimbra.lock"));
+#endif
 }
 
 SingleInstance::~SingleInstance()
@@ -29,8 +65,9 @@ SingleInstance::~SingleInstance()
 #ifdef Q_OS_UNIX
     if (m_fd >= 0)
         ::close(m_fd);
-#else
-    delete static_cast<QLockFile*>(m_handle);
+#elif defined(Q_OS_WIN)
+    if (m_handle)
+        CloseHandle(m_handle);
 #endif
 }
 
@@ -58,17 +95,19 @@ bool SingleInstance::acquire()
     }
     m_fd = fd;
     return true;
-#else
-    auto* lock = new QLockFile(m_path);
-    lock->setStaleLockTime(0);
-    if (!lock->tryLock(0)) {
-        lock->removeStaleLockFile();
-        if (!lock->tryLock(0)) {
-            delete lock;
-            return false;
-        }
+#elif defined(Q_OS_WIN)
+    if (m_handle)
+        return true;
+    HANDLE mutex = CreateMutexW(nullptr, FALSE, reinterpret_cast<LPCWSTR>(m_path.utf16()));
+    if (!mutex)
+        return GetLastError() != ERROR_ACCESS_DENIED;  // a mutex of that name we may not open is held
+    if (GetLastError() == ERROR_ALREADY_EXISTS) {
+        CloseHandle(mutex);
+        return false;
     }
-    m_handle = lock;
+    m_handle = mutex;
+    return true;
+#else
     return true;
 #endif
 }

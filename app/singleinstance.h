@@ -6,7 +6,8 @@ namespace nimbra::app {
 // Refuses a second copy of the program for the same user. The lock is a file in the user's
 // own runtime directory held with an advisory lock, which the system drops when the process
 // ends in any way (a crash or SIGKILL included), so a leftover, empty or foreign-looking
-// lock file never stops a new start.
+// lock file never stops a new start. On Windows it is a named mutex of the user's session,
+// which the system likewise drops with the process.
 class SingleInstance {
 public:
     SingleInstance();

@@ -10,6 +10,17 @@ window changing its icon every 100 ms as the menu does (the floor's column for t
 import os, statistics, subprocess, sys, tempfile, time
 from Xlib import X, display
 
+def first_map(d, deadline, accept=lambda ev: True):
+    """perf_counter() time of the first MapNotify of a top-level window that accept() takes,
+    or None by the deadline; d listens to the root's SubstructureNotify."""
+    while time.perf_counter() < deadline:
+        while d.pending_events():
+            ev = d.next_event()
+            if ev.type == X.MapNotify and not ev.override and accept(ev):
+                return time.perf_counter()
+        time.sleep(0.0005)
+    return None
+
 def measure(cmd, env, idle_seconds=0.0):
     d = display.Display(env["DISPLAY"])
     root = d.screen().root
@@ -17,16 +28,7 @@ def measure(cmd, env, idle_seconds=0.0):
     d.sync()
     t0 = time.perf_counter()
     proc = subprocess.Popen(cmd, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    mapped = None
-    deadline = t0 + 20
-    while mapped is None and time.perf_counter() < deadline:
-        while d.pending_events():
-            ev = d.next_event()
-            if ev.type == X.MapNotify and not ev.override:
-                mapped = time.perf_counter()
-                break
-        if mapped is None:
-            time.sleep(0.0005)
+    mapped = first_map(d, t0 + 20)
     d.close()
     if mapped is None:
         proc.kill(); proc.wait()

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds in Release and prints the performance table: start-up, memory and idle CPU of the
-# real program against a minimal Qt window (under Xvfb), then in-process window timings.
+# real program against a minimal Qt window (under Xvfb), then in-process window timings, then
+# the Windows build under Wine: start-up and size of nimbra.exe against the floor .exe.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --tests
@@ -20,3 +21,11 @@ echo
 /usr/bin/python3 bench/startup.py build/release/nimbra build/release/bench/nimbra_floor "$runs"
 echo
 QT_QPA_PLATFORM=offscreen build/release/bench/nimbra_bench 31
+
+# The Windows build (scripts/windows.sh, cached after its first run) in a Wine prefix of its own.
+echo
+scripts/windows.sh --tests >/dev/null
+source tests/lib_wine.sh
+trap 'wine_prefix_stop; kill $xvfb 2>/dev/null; rm -f "$fdfile"' EXIT
+wine_prefix_start
+/usr/bin/python3 bench/startup_wine.py build/windows/nimbra.exe build/windows/floor.exe "$runs"
