@@ -12,20 +12,8 @@ if [[ "${1:-}" == "--tests" ]]; then
              orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng)
 fi
 
-missing=()
-for p in "${packages[@]}"; do
-  if [[ $(dpkg-query -W -f='${Status}' "$p" 2>/dev/null) != *"install ok installed"* ]]; then
-    missing+=("$p")
-  fi
-done
-
-if ((${#missing[@]})); then
-  echo "Installing: ${missing[*]}"
-  SUDO=""
-  if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
-  $SUDO apt-get update
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+source scripts/lib_packages.sh
+install_missing "${packages[@]}"
 
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$(nproc)"

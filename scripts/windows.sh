@@ -41,18 +41,8 @@ packages=(cmake ninja-build perl python3 python3-pefile xz-utils dpkg-dev zip fi
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(xvfb xdotool x11-utils x11-apps imagemagick python3-xlib unzip binutils)
 fi
-missing=()
-for p in "${packages[@]}"; do
-  if [[ $(dpkg-query -W -f='${Status}' "$p" 2>/dev/null) != *"install ok installed"* ]]; then
-    missing+=("$p")
-  fi
-done
-if ((${#missing[@]})); then
-  step "Installing: ${missing[*]}"
-  $SUDO apt-get update
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}" \
-    || die "could not install ${missing[*]}"
-fi
+source "$root/scripts/lib_packages.sh"
+install_missing "${packages[@]}" || die "could not install the packages it needs"
 
 # --- Qt for Windows --------------------------------------------------------------------------
 qt_options=(
