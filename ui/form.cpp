@@ -267,17 +267,39 @@ Element* Form::focusElement() const
     return m_focus && hasFocus() && !m_focus->isHidden() ? m_focus.data() : nullptr;
 }
 
+std::vector<Element*> Form::shownControls() const
+{
+    std::vector<Element*> shown;
+    for (Element* e : m_keyboard)
+        if (!e->isHidden())
+            shown.push_back(e);
+    return shown;
+}
+
 std::vector<QObject*> Form::focusChain() const
 {
     std::vector<QObject*> chain;
     for (AniButton* b : m_buttonOrder)
         if (!b->isHidden() && b->isEnabled())
             chain.push_back(b);
-    for (Element* e : m_keyboard)
-        if (!e->isHidden())
-            chain.push_back(e);
+    for (Element* e : shownControls())
+        chain.push_back(e);
     return chain;
 }
+
+namespace {
+
+// The item `step` places from `current` round a ring; from outside it, the first or the last.
+template <class T>
+T* stepRound(const std::vector<T*>& ring, const QObject* current, int step)
+{
+    const int n = int(ring.size());
+    const auto it = std::find(ring.begin(), ring.end(), current);
+    const int at = it == ring.end() ? (step > 0 ? -1 : n) : int(it - ring.begin());
+    return ring[size_t(((at + step) % n + n) % n)];
+}
+
+} // namespace
 
 bool Form::focusNextPrevChild(bool next)
 {
@@ -289,11 +311,7 @@ bool Form::focusNextPrevChild(bool next)
     QObject* current = focusElement();
     if (!current)
         current = QApplication::focusWidget();
-    const auto it = std::find(chain.begin(), chain.end(), current);
-    const int n = int(chain.size());
-    int at = it == chain.end() ? (next ? -1 : n) : int(it - chain.begin());
-    at = ((at + (next ? 1 : -1)) % n + n) % n;
-    moveFocus(chain[size_t(at)], next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    moveFocus(stepRound(chain, current, next ? 1 : -1), next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
     return true;
 }
 
@@ -365,14 +383,8 @@ void Form::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Down:
     case Qt::Key_Right: {
         // Arrows walk the controls only, never out to the buttons.
-        std::vector<Element*> shown;
-        for (Element* k : m_keyboard)
-            if (!k->isHidden())
-                shown.push_back(k);
-        const int n = int(shown.size());
-        const int at = int(std::find(shown.begin(), shown.end(), e) - shown.begin());
         const int step = event->key() == Qt::Key_Up || event->key() == Qt::Key_Left ? -1 : 1;
-        setFocusElement(shown[size_t(((at + step) % n + n) % n)], Qt::OtherFocusReason);
+        setFocusElement(stepRound(shownControls(), e, step), Qt::OtherFocusReason);
         break;
     }
     default:

@@ -146,6 +146,7 @@ private:
     void paintMarks(QPainter& painter, const Element* element) const;
     // Buttons and controls in keyboard order, shown ones only.
     std::vector<QObject*> focusChain() const;
+    std::vector<Element*> shownControls() const;
     void moveFocus(QObject* target, Qt::FocusReason reason);
     void reportFocus(Element* element) const;
 

@@ -110,6 +110,13 @@ void caselleDaTastiera(ui::Form& form, int count, QAccessible::Role role, std::f
     form.setKeyboardOrder(std::move(ordine));
 }
 
+void annunciaVerdetto(ui::Form& form)
+{
+    if (quiz().Controllato == state::SI)
+        if (ui::Label* status = form.label("Label4"))
+            form.announce(status->caption());
+}
+
 void mostraAiuto(ui::Form& form)
 {
     ui::showMessage(&form, QStringLiteral("Aiuto non ancora attivo"), ui::MsgIcon::Information);

@@ -35,6 +35,9 @@ void verdettoSbagliato(ui::Form& form);
 void azzeraConteggio(ui::Form& form, ProblemSet& problems);
 // The help button's message.
 void mostraAiuto(ui::Form& form);
+// After "Controlla": a verdict (or "Già fatta") in the status line is news for a screen
+// reader; an answer not ready was told in a message box, which speaks for itself.
+void annunciaVerdetto(ui::Form& form);
 
 // Makes the answer boxes `Label3(k)` usable without a mouse: they follow the buttons in the
 // keyboard order, show as checked while their mark `Label9(k)` shows, and Space, Enter or a

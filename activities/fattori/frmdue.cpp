@@ -292,9 +292,7 @@ void FrmDue::Label9_Click(int index)
 void FrmDue::AniPushButton1_Click()
 {
     ControllaDue();
-    // Judged (or already judged): the verdict is news. A missing mark was told in a box.
-    if (quiz().Controllato == state::SI)
-        announce(label("Label4")->caption());
+    activities::annunciaVerdetto(*this);
 }
 
 void FrmDue::AniPushButton2_Click()

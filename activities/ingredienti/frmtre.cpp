@@ -353,16 +353,20 @@ QDrag* FrmTre::preparaTrascinamento(int index)
     return drag;
 }
 
+int FrmTre::primoPostoVuoto() const
+{
+    for (int k = 0; k < kNumPosti; ++k)
+        if (label("LblIngr", k)->caption().isEmpty())
+            return k;
+    return -1;
+}
+
 void FrmTre::DropNelPentolone()
 {
     // Whatever goes into the pot ends a choice.
     scegliCarta(-1);
-    for (int k = 0; k < kNumPosti; ++k) {
-        if (label("LblIngr", k)->caption().isEmpty()) {
-            scriviPosto(k, m_ingredienteTrascinato);
-            return;
-        }
-    }
+    if (const int k = primoPostoVuoto(); k >= 0)
+        scriviPosto(k, m_ingredienteTrascinato);
 }
 
 void FrmTre::Image2_DragDrop()
@@ -412,13 +416,10 @@ void FrmTre::mettiNelPentolone(int index)
     // What a drag from the card into the pot does: the name shows, the card is taken, the pot gets it.
     picOption_MouseMove(index);
     m_ingredienteTrascinato = label("LblIngredienti", index)->caption();
-    int vuoto = -1;
-    for (int k = 0; k < kNumPosti && vuoto < 0; ++k)
-        if (label("LblIngr", k)->caption().isEmpty())
-            vuoto = k;
+    const bool pieno = primoPostoVuoto() < 0;
     Image2_DragDrop();
     // Someone who cannot see the pot hears where the ingredient went, or that it is full.
-    announce(vuoto < 0 ? QStringLiteral("Il pentolone è pieno")
+    announce(pieno ? QStringLiteral("Il pentolone è pieno")
                        : m_ingredienteTrascinato + QStringLiteral(" nel pentolone"));
 }
 
@@ -502,9 +503,7 @@ void FrmTre::AniPushButton2_Click()
 void FrmTre::AniPushButton1_Click()
 {
     ControllaPentolone();
-    // Judged (or already judged): the verdict is news. A pot not ready was told in a box.
-    if (state::quiz().Controllato == state::SI)
-        announce(label("Label4")->caption());
+    activities::annunciaVerdetto(*this);
 }
 
 void FrmTre::mostraContatori()

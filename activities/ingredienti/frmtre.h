@@ -71,6 +71,8 @@ private:
     void scriviPosto(int index, const QString& ingrediente);
     void coloraPosto(int index, QRgb colore);
     void descriviPosto(int index);
+    // The first place without an ingredient, or -1 for a full pot.
+    int primoPostoVuoto() const;
     // A press or a tap on the pot (place -1) or a place while a card is chosen.
     void usaScelta(int posto);
 

@@ -389,9 +389,7 @@ void FrmUno::Label9_Click(int index)
 void FrmUno::AniPushButton1_Click()
 {
     ControllaUno();
-    // Judged (or already judged): the verdict is news. A missing mark was told in a box.
-    if (state::quiz().Controllato == state::SI)
-        announce(label("Label4")->caption());
+    activities::annunciaVerdetto(*this);
 }
 
 void FrmUno::AniPushButton2_Click()
