@@ -32,7 +32,7 @@ namespace {
 constexpr int kWindows[] = {0, 1, 2};
 
 struct Stats {
-    int verdicts = 0, resets = 0, fills = 0, opens = 0, boxes = 0, restarts = 0;
+    int verdicts = 0, resets = 0, fills = 0, opens = 0, boxes = 0, restarts = 0, focused = 0;
 };
 Stats stats;
 
@@ -229,6 +229,10 @@ std::optional<QString> Program::apply(const Event& e, MonkeyMessages& boxes)
     case Type::Open:
         stats.opens += activities->has(e.extra) && !activities->window(e.extra);
         menu->AniPushButton1_Click(e.extra);
+        // The window comes to the front and takes the keyboard, at once: the event loop that
+        // would bring that news does not run between events here.
+        if (ui::Form* opened = activities->window(e.extra))
+            QApplication::setActiveWindow(opened);
         break;
     case Type::Close:
         if (w && w != menu.get()) {
@@ -254,6 +258,8 @@ std::optional<QString> Program::apply(const Event& e, MonkeyMessages& boxes)
             // Aim at the control even when it is hidden: whatever lies there gets the click.
             at = g.topLeft() + QPoint(e.x % std::max(1, g.width()), e.y % std::max(1, g.height()));
         }
+        // A click brings its window to the front, as a window manager does.
+        QApplication::setActiveWindow(w);
         if (e.type == Type::Click)
             test::clickAt(w, at);
         else
@@ -446,6 +452,7 @@ std::optional<QString> Program::check(const Event& e, int totalBefore, const QSt
                 return QStringLiteral("%1 cards chosen at once").arg(chosen);
         }
         // The keyboard focus is on one shown control of the window's order, or on none.
+        stats.focused += f->focusElement() != nullptr;
         if (ui::Element* focused = f->focusElement()) {
             if (focused->isHidden() || !focused->isFocusable())
                 return QStringLiteral("the focus is on %1, hidden or not in the order").arg(focused->objectName());
@@ -593,8 +600,10 @@ private slots:
             done += int(events.size());
         }
         qInfo("%d events from seed %u kept every invariant: %d verdicts, %d score resets, %d places filled, "
-              "%d windows opened from the button table, %d message boxes, %d confirmed exits",
-              done, seed, stats.verdicts, stats.resets, stats.fills, stats.opens, stats.boxes, stats.restarts);
+              "%d windows opened from the button table, %d message boxes, %d confirmed exits, "
+              "%d events ending with the focus on a box, card or place",
+              done, seed, stats.verdicts, stats.resets, stats.fills, stats.opens, stats.boxes, stats.restarts,
+              stats.focused);
     }
 };
 
