@@ -8,7 +8,8 @@ does (the program must be on the accessibility bus of the session).
                               right box, then "Controlla"; prints the status line
     atspi_play.py pot-key X Y Tab (sent by xdotool) to the first ingredient card of "Gli
                               ingredienti del clima", Space on it; prints the card's ingredient
-                              and then the name of the first pot place (at X, Y in the window)
+                              and then the name of the first pot place (at X, Y in the window),
+                              "posto 1: " and the ingredient it holds
     atspi_play.py press WINDOW ROLE NAME   triggers the object's first action
 Failures go to stderr with exit status 1.
 """
@@ -177,10 +178,12 @@ def pot_key(place0):
                 place = c
     if place is None:
         fail("no label at the first pot place (%d, %d in the window)" % place0)
-    if place.name:
-        fail("the first pot place holds %r before any key" % place.name)
+    # An empty place is named by its number alone; a filled one adds its ingredient.
+    empty = "posto 1"
+    if place.name != empty:
+        fail("the first pot place is named %r before any key, not %r" % (place.name, empty))
     subprocess.run(["xdotool", "key", "space"], check=True)
-    got = poll(lambda: place.name or None)
+    got = poll(lambda: place.name if place.name != empty else None)
     print("%s\t%s" % (ingredient, got or ""))
 
 

@@ -10,7 +10,9 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QAbstractButton>
 #include <QDrag>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <memory>
@@ -101,6 +103,181 @@ const ui::Announcement* annuncio(const ui::Form* form)
 {
     return qobject_cast<const ui::Announcement*>(form->announcement());
 }
+
+// ---------------------------------------------------------------- sequences a tester tried
+// Each plays one sequence on the real windows and checks that it ends where the mouse game
+// (or the promise of playing without a mouse) says it must.
+
+ingredienti::FrmTre* scegliConUnClic(std::unique_ptr<ingredienti::FrmTre>& w, int carta)
+{
+    w->setDragHook([](QDrag*) {});  // the drag a press starts ends where it began
+    test::clickControl(w->picture("picOption", carta));
+    return w.get();
+}
+
+void nessunaCartaScelta(ingredienti::FrmTre* w)
+{
+    QCOMPARE(w->cartaScelta(), -1);
+    for (int i = 0; i < 12; ++i) {
+        QVERIFY(!w->picture("picOption", i)->isSelected());
+        QVERIFY(!statoAccessibile(w->picture("picOption", i)).selected);
+    }
+    // A click on the pot afterwards puts nothing into it.
+    test::clickControl(w->picture("Image2"));
+    QCOMPARE(w->label("LblIngr", 0)->caption(), QString());
+}
+
+void cambiaConIlMouseFinisceLaScelta()
+{
+    auto w = apri(new ingredienti::FrmTre);
+    scegliConUnClic(w, 7);
+    QCOMPARE(w->cartaScelta(), 7);
+    test::clickControl(w->button("AniPushButton2"));
+    QCOMPARE(w->label("Label4")->caption(), QStringLiteral("Proviamo ancora"));
+    nessunaCartaScelta(w.get());
+}
+
+void azzeraConUnTastoFinisceLaScelta()
+{
+    auto w = apri(new ingredienti::FrmTre);
+    scegliConUnClic(w, 3);
+    QVERIFY(tabFino("AniPushButton5"));
+    premi(Qt::Key_Space);
+    QCOMPARE(w->label("Label4")->caption(), QStringLiteral("Ricominciamo"));
+    nessunaCartaScelta(w.get());
+}
+
+void doppioClicSulPrimoPostoVuotoLasciaLaCarta()
+{
+    auto w = apri(new ingredienti::FrmTre);
+    scegliConUnClic(w, 7);
+    test::doubleClickControl(w->label("LblIngr", 0));
+    QCOMPARE(w->label("LblIngr", 0)->caption(), QStringLiteral("Vulcani"));
+    QCOMPARE(w->cartaScelta(), -1);
+    // A place filled before the gesture: the chosen card goes to the first empty place, and
+    // the double click still takes out what the place held.
+    scegliConUnClic(w, 0);
+    test::doubleClickControl(w->label("LblIngr", 0));
+    QCOMPARE(w->label("LblIngr", 0)->caption(), QString());
+    QCOMPARE(w->label("LblIngr", 1)->caption(), QStringLiteral("Altitudine"));
+    // Without a chosen card a double click takes the ingredient out, as it always did.
+    test::doubleClickControl(w->label("LblIngr", 1));
+    QCOMPARE(w->label("LblIngr", 1)->caption(), QString());
+}
+
+void unaFinestraChiusaNonFaNiente()
+{
+    test::FakeMessages fake;
+    auto uno = apri(new inviaggio::FrmUno);
+    state::quiz().Controllato = state::SI;
+    uno->close();  // closed, its deletion still to come
+    ui::Label* box = uno->label("Label3", 0);
+    QVERIFY(azioni(box)->actionNames().isEmpty());
+    azioni(box)->doAction(QAccessibleActionInterface::pressAction());
+    QVERIFY(uno->label("Label9", 0)->isHidden());
+    QCOMPARE(quiz().Controllato, state::SI);
+    QVERIFY(azioni(uno->button("AniPushButton1"))->actionNames().isEmpty());
+
+    auto tre = apri(new ingredienti::FrmTre);
+    tre->close();
+    ui::Picture* carta = tre->picture("picOption", 0);
+    QVERIFY(azioni(carta)->actionNames().isEmpty());
+    azioni(carta)->doAction(QStringLiteral("metti nel pentolone"));
+    QCOMPARE(tre->label("LblIngr", 0)->caption(), QString());
+    QVERIFY(fake.shown().isEmpty());
+}
+
+void ogniPostoHaUnNome()
+{
+    auto w = apri(new ingredienti::FrmTre);
+    const auto nome = [&](int k) {
+        return QAccessible::queryAccessibleInterface(w->label("LblIngr", k))->text(QAccessible::Name);
+    };
+    const auto descrizione = [&](int k) {
+        return QAccessible::queryAccessibleInterface(w->label("LblIngr", k))->text(QAccessible::Description);
+    };
+    for (int k = 0; k < 7; ++k) {
+        QCOMPARE(nome(k), QStringLiteral("posto %1").arg(k + 1));
+        QCOMPARE(descrizione(k), QStringLiteral("vuoto"));
+    }
+    azione(w->picture("picOption", 7));
+    QCOMPARE(nome(0), QStringLiteral("posto 1: Vulcani"));
+    QCOMPARE(descrizione(0), QString());
+    QCOMPARE(nome(1), QStringLiteral("posto 2"));
+}
+
+void ilFuocoPassaAncheConLaFinestraDietro()
+{
+    auto uno = apri(new inviaggio::FrmUno);
+    uno->problemi().segnaFatto(2);
+    uno->NuovoProblemaUno();  // question 1: nine boxes
+    QVERIFY(tabFino("Label3(6)"));
+    auto due = apri(new fattori::FrmDue);  // another window comes to the front
+    QVERIFY(!uno->isActiveWindow());
+    // A screen reader presses "cambia" in the window behind: question 2 hides box 6.
+    uno->problemi().crea(2);
+    uno->problemi().segnaFatto(1);
+    azione(uno->button("AniPushButton2"));
+    QTRY_VERIFY(uno->label("Label3", 6)->isHidden());
+    uno->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(uno.get()));
+    QVERIFY2(test::focusName() != QStringLiteral("FrmUno"), "the focus rests on the bare window");
+    QVERIFY(uno->focusElement() || qobject_cast<QAbstractButton*>(QApplication::focusWidget()));
+    // Where it went, the ring shows and the keys work: here the first button after the boxes.
+    QCOMPARE(test::focusName(), QStringLiteral("AniPushButton2"));
+}
+
+void laRigaDiStatoDiceLaCartaScelta()
+{
+    auto w = apri(new ingredienti::FrmTre);
+    scegliConUnClic(w, 1);  // "Latitudine"
+    // On the way to the pot the pointer passes over "Esposizione al sole".
+    const QPoint sopra = w->picture("picOption", 5)->geometry().center();
+    QMouseEvent passa(QEvent::MouseMove, sopra, w->mapToGlobal(sopra), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(w.get(), &passa);
+    QCOMPARE(w->label("Label4")->caption(), QStringLiteral("Esposizione al sole"));
+    test::clickControl(w->picture("Image2"));
+    QCOMPARE(w->label("LblIngr", 0)->caption(), QStringLiteral("Latitudine"));
+    QCOMPARE(w->label("Label4")->caption(), QStringLiteral("Latitudine"));
+}
+
+void ilBottoneDAiutoNascostoNonSiPreme()
+{
+    test::FakeMessages fake;
+    std::unique_ptr<ui::Form> finestre[] = {std::make_unique<inviaggio::FrmUno>(), std::make_unique<fattori::FrmDue>()};
+    for (auto& w : finestre) {
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        ui::AniButton* aiuto = w->button("AniPushButton3");
+        QVERIFY(aiuto->isHidden());
+        QVERIFY(azioni(aiuto)->actionNames().isEmpty());
+        azioni(aiuto)->doAction(QAccessibleActionInterface::pressAction());
+        QTest::qWait(250);  // a press shows for a moment before it clicks
+        QVERIFY(fake.shown().isEmpty());
+        // Once shown it is pressed as any button.
+        aiuto->show();
+        azione(aiuto);
+        QTRY_COMPARE(fake.texts(), QStringList{"Aiuto non ancora attivo"});
+        fake.clear();
+    }
+}
+
+struct Sequenza {
+    const char* nome;
+    void (*gioca)();
+};
+
+const Sequenza kSequenze[] = {
+    {"a chosen card ends with \"cambia\" pressed by mouse", cambiaConIlMouseFinisceLaScelta},
+    {"a chosen card ends with \"azzera conteggio\" pressed by key", azzeraConUnTastoFinisceLaScelta},
+    {"a real double click on the first empty place leaves the chosen card in",
+     doppioClicSulPrimoPostoVuotoLasciaLaCarta},
+    {"a closed window offers no action and runs none", unaFinestraChiusaNonFaNiente},
+    {"every pot place is named", ogniPostoHaUnNome},
+    {"a focused box that hides in a window behind passes the focus on", ilFuocoPassaAncheConLaFinestraDietro},
+    {"after click-to-choose the status line names the chosen card", laRigaDiStatoDiceLaCartaScelta},
+    {"the hidden help button offers no press", ilBottoneDAiutoNascostoNonSiPreme},
+};
 
 } // namespace
 
@@ -485,6 +662,20 @@ private slots:
         QVERIFY(tabFino("AniPushButton1"));
         QCOMPARE(ringPixels(w->label("Label3", 1)), 0);
         QVERIFY(w->focusElement() == nullptr);
+    }
+
+    void sequencesEndAsTheMouseWould_data()
+    {
+        QTest::addColumn<int>("sequenza");
+        for (int i = 0; i < int(std::size(kSequenze)); ++i)
+            QTest::newRow(kSequenze[i].nome) << i;
+    }
+
+    void sequencesEndAsTheMouseWould()
+    {
+        QFETCH(int, sequenza);
+        test::FakeMessages fake;
+        kSequenze[sequenza].gioca();
     }
 
     void aFocusedControlThatHidesPassesTheFocusOn()

@@ -15,12 +15,14 @@
 #include <QCloseEvent>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTest>
 
 #include <memory>
 #include <optional>
 #include <random>
+#include <utility>
 
 using namespace nimbra;
 
@@ -30,7 +32,7 @@ namespace {
 constexpr int kWindows[] = {0, 1, 2};
 
 struct Stats {
-    int verdicts = 0, resets = 0, fills = 0, opens = 0, boxes = 0, restarts = 0;
+    int verdicts = 0, resets = 0, fills = 0, opens = 0, boxes = 0, restarts = 0, focused = 0;
 };
 Stats stats;
 
@@ -128,6 +130,8 @@ public:
     std::unique_ptr<app::ActivityWindows> activities;
     std::unique_ptr<app::FrmMenu> menu;
     QHash<QString, QString> lastCounters;  // "window/Label7(k)" -> caption
+    QPointer<ui::Form> watchedPot;
+    QString choiceAfterButton;
 
 private:
     std::optional<QString> check(const Event& e, int totalBefore, const QStringList& potBefore);
@@ -170,8 +174,45 @@ QStringList potOf(ui::Form* form)
     return pot;
 }
 
+// A window just closed waits for its deletion: a screen reader may still reach its controls,
+// and they must neither offer an action nor run one.
+std::optional<QString> closedWindowRunsNothing(ui::Form* w)
+{
+    const QStringList before = snapshot(w);
+    const state::QuizState score = state::quiz();
+    for (QObject* c : controlsOf(w)) {
+        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(c);
+        QAccessibleActionInterface* actions = iface ? iface->actionInterface() : nullptr;
+        if (!actions)
+            continue;
+        if (const QStringList names = actions->actionNames(); !names.isEmpty())
+            return QStringLiteral("%1 of the closed %2 offers \"%3\"").arg(c->objectName(), w->objectName(), names.first());
+        // Asked anyway, by the name it offers while shown.
+        if (auto* e = qobject_cast<ui::Element*>(c); e && !e->action().isEmpty())
+            actions->doAction(e->action());
+        else if (qobject_cast<QAbstractButton*>(c))
+            actions->doAction(QAccessibleActionInterface::pressAction());
+    }
+    if (snapshot(w) != before || state::quiz().Controllato != score.Controllato)
+        return QStringLiteral("an action ran in the closed %1").arg(w->objectName());
+    return std::nullopt;
+}
+
 std::optional<QString> Program::apply(const Event& e, MonkeyMessages& boxes)
 {
+    // "cambia" and "azzera conteggio" end a choice: watched right after each of their clicks.
+    if (ui::Form* pot = activities->window(2); pot && pot != watchedPot) {
+        watchedPot = pot;
+        for (const char* name : {"AniPushButton2", "AniPushButton5"}) {
+            QObject::connect(pot->button(name), &QAbstractButton::clicked, pot, [this, pot, name] {
+                pot->array<ui::Picture>("picOption").forEach([&](int i, ui::Picture* p) {
+                    if (p->isSelected())
+                        choiceAfterButton = QStringLiteral("card %1 still chosen after %2").arg(i).arg(QLatin1String(name));
+                });
+            });
+        }
+    }
+
     boxes.yes = e.yes;
     const int totalBefore = state::quiz().NumCorretti + state::quiz().NumErrati;
     const QStringList potBefore = potOf(activities->window(2));
@@ -188,10 +229,17 @@ std::optional<QString> Program::apply(const Event& e, MonkeyMessages& boxes)
     case Type::Open:
         stats.opens += activities->has(e.extra) && !activities->window(e.extra);
         menu->AniPushButton1_Click(e.extra);
+        // The window comes to the front and takes the keyboard, at once: the event loop that
+        // would bring that news does not run between events here.
+        if (ui::Form* opened = activities->window(e.extra))
+            QApplication::setActiveWindow(opened);
         break;
     case Type::Close:
-        if (w && w != menu.get())
+        if (w && w != menu.get()) {
             w->close();
+            if (auto error = closedWindowRunsNothing(w))
+                return error;
+        }
         break;
     case Type::Click:
     case Type::DoubleClick: {
@@ -210,14 +258,12 @@ std::optional<QString> Program::apply(const Event& e, MonkeyMessages& boxes)
             // Aim at the control even when it is hidden: whatever lies there gets the click.
             at = g.topLeft() + QPoint(e.x % std::max(1, g.width()), e.y % std::max(1, g.height()));
         }
-        QWidget* target = w->childAt(at);
-        if (!target)
-            target = w;
-        const QPoint local = target->mapFrom(w, at);
+        // A click brings its window to the front, as a window manager does.
+        QApplication::setActiveWindow(w);
         if (e.type == Type::Click)
-            QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, local);
+            test::clickAt(w, at);
         else
-            QTest::mouseDClick(target, Qt::LeftButton, Qt::NoModifier, local);
+            test::doubleClickAt(w, at);
         break;
     }
     case Type::Drop:
@@ -281,12 +327,10 @@ std::optional<QString> Program::apply(const Event& e, MonkeyMessages& boxes)
         break;
     }
     case Type::Action: {
-        // What a screen reader or a switch does: the default action of any painted control,
-        // hidden ones included (they must offer none). Buttons' actions are Qt's own.
-        QList<QObject*> controls;
-        for (QObject* c : controlsOf(w))
-            if (qobject_cast<ui::Element*>(c))
-                controls << c;
+        // What a screen reader or a switch does: the default action of any control, hidden
+        // ones included (they must offer none). A button's press is a delayed click, which
+        // would land in some later event: buttons are only asked what they offer.
+        const QList<QObject*> controls = controlsOf(w);
         if (controls.isEmpty())
             break;
         QObject* c = controls[e.extra % controls.size()];
@@ -295,9 +339,9 @@ std::optional<QString> Program::apply(const Event& e, MonkeyMessages& boxes)
         if (!actions)
             break;
         const QStringList names = actions->actionNames();
-        if (qobject_cast<ui::Element*>(c) && test::isHidden(c) && !names.isEmpty())
+        if (test::isHidden(c) && !names.isEmpty())
             return QStringLiteral("hidden %1 offers the action \"%2\"").arg(c->objectName(), names.first());
-        if (!names.isEmpty())
+        if (!names.isEmpty() && qobject_cast<ui::Element*>(c))
             actions->doAction(names.first());
         break;
     }
@@ -327,6 +371,8 @@ std::optional<QString> Program::apply(const Event& e, MonkeyMessages& boxes)
 
 std::optional<QString> Program::check(const Event& e, int totalBefore, const QStringList& potBefore)
 {
+    if (!choiceAfterButton.isEmpty())
+        return std::exchange(choiceAfterButton, QString());
     const state::QuizState& q = state::quiz();
     if (!q.Controllato.isEmpty() && q.Controllato != state::SI && q.Controllato != state::NO)
         return QStringLiteral("Controllato is \"%1\"").arg(q.Controllato);
@@ -406,6 +452,7 @@ std::optional<QString> Program::check(const Event& e, int totalBefore, const QSt
                 return QStringLiteral("%1 cards chosen at once").arg(chosen);
         }
         // The keyboard focus is on one shown control of the window's order, or on none.
+        stats.focused += f->focusElement() != nullptr;
         if (ui::Element* focused = f->focusElement()) {
             if (focused->isHidden() || !focused->isFocusable())
                 return QStringLiteral("the focus is on %1, hidden or not in the order").arg(focused->objectName());
@@ -413,6 +460,22 @@ std::optional<QString> Program::check(const Event& e, int totalBefore, const QSt
                 if (b->hasFocus())
                     return QStringLiteral("two focus marks in %1").arg(f->objectName());
         }
+        // Every control the focus can reach has a name, and the focus (or where the window
+        // puts it when it comes back to the front) never rests on the bare window while one shows.
+        QList<QObject*> reachable;
+        for (ui::Element* c : f->keyboardOrder())
+            if (!c->isHidden())
+                reachable << c;
+        for (QAbstractButton* b : f->findChildren<QAbstractButton*>())
+            if (!b->isHidden() && b->isEnabled() && b->focusPolicy() != Qt::NoFocus)
+                reachable << b;
+        for (QObject* c : reachable) {
+            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(c);
+            if (!iface || iface->text(QAccessible::Name).trimmed().isEmpty())
+                return QStringLiteral("%1 of %2 takes the focus but has no name").arg(c->objectName(), f->objectName());
+        }
+        if (f->focusWidget() == f && !f->windowFocusElement() && !reachable.isEmpty())
+            return QStringLiteral("the focus rests on the bare %1").arg(f->objectName());
         // Counter labels: plain digits, and a label that changed shows the value just counted.
         const int16_t values[] = {q.NumCorretti, q.NumErrati, q.NumGiustiParziali, q.NumErratiParziali};
         for (int k = 0; k < 4; ++k) {
@@ -537,8 +600,10 @@ private slots:
             done += int(events.size());
         }
         qInfo("%d events from seed %u kept every invariant: %d verdicts, %d score resets, %d places filled, "
-              "%d windows opened from the button table, %d message boxes, %d confirmed exits",
-              done, seed, stats.verdicts, stats.resets, stats.fills, stats.opens, stats.boxes, stats.restarts);
+              "%d windows opened from the button table, %d message boxes, %d confirmed exits, "
+              "%d events ending with the focus on a box, card or place",
+              done, seed, stats.verdicts, stats.resets, stats.fills, stats.opens, stats.boxes, stats.restarts,
+              stats.focused);
     }
 };
 

@@ -64,7 +64,12 @@ private slots:
                     QVERIFY(role == QAccessible::CheckBox || role == QAccessible::RadioButton);
                 else
                     QCOMPARE(role, QAccessible::StaticText);
-                QCOMPARE(accessibleName(l), QString(l->caption()).replace(QChar(13), QChar(10)));
+                // A label its window names (a place in the pot) says that name before its caption.
+                const QString caption = QString(l->caption()).replace(QChar(13), QChar(10));
+                const QString named = l->accessibleName();
+                QCOMPARE(accessibleName(l), named.isEmpty() ? caption
+                                            : caption.isEmpty() ? named
+                                                                : named + QStringLiteral(": ") + caption);
                 QCOMPARE(accessibleInvisible(l), l->isHidden() || !form->isVisible());
             }
             for (ui::AniButton* b : form->findChildren<ui::AniButton*>()) {

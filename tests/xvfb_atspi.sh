@@ -44,11 +44,12 @@ verdict=$(play fattori) || fail "Fattori climatici could not be played through A
 [[ $verdict == "Eccezionale !!!" ]] || fail "Fattori climatici through AT-SPI: the status line says \"$verdict\""
 
 # One ingredient into the pot with keys alone: Tab to the first card, Space on it; the first
-# pot place (LblIngr(0), at 112,248 in the window) is then named after that ingredient.
+# pot place (LblIngr(0), at 112,248 in the window), "posto 1" while empty, then names that
+# ingredient after its number.
 play press NIMBRA "push button" "Gli ingredienti del clima" || fail "no action opens the pot"
 pot=$(wait_for_window "Gli ingredienti del clima") || fail "the menu button's action did not open the pot"
 xdotool windowraise "$pot" windowfocus --sync "$pot"
 IFS=$'\t' read -r ingredient placed < <(play pot-key 112 248) || fail "no card took the focus"
-[[ -n $ingredient && $placed == "$ingredient" ]] || fail "Space on the card \"$ingredient\": the first pot place holds \"$placed\""
+[[ -n $ingredient && $placed == "posto 1: $ingredient" ]] || fail "Space on the card \"$ingredient\": the first pot place holds \"$placed\""
 xvfb_stop
 echo PASS

@@ -60,11 +60,11 @@ public:
         return QRect(e->form()->mapToGlobal(e->pos()), e->size());
     }
 
-    // The one action of a control, while it is shown.
+    // The one action of a control, while it and its window are shown.
     QStringList actionNames() const override
     {
         const Element* e = element();
-        if (e->action().isEmpty() || e->isHidden())
+        if (e->action().isEmpty() || !e->isVisible())
             return {};
         return {e->action()};
     }
@@ -82,6 +82,51 @@ public:
     {
         if (name == element()->action())
             element()->trigger();
+    }
+};
+
+// The animated button as Qt's own push button shows it (role, caption, pressed state, the
+// press action), except that a button out of sight, hidden itself or in a closed window,
+// offers no action and runs none: Qt's standard interface would press even a hidden one.
+class ButtonAccessible : public QAccessibleWidget {
+public:
+    explicit ButtonAccessible(AniButton* button) : QAccessibleWidget(button, QAccessible::PushButton) {}
+
+    AniButton* button() const { return static_cast<AniButton*>(widget()); }
+    bool offersActions() const { return button()->isVisible() && button()->isEnabled(); }
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && button()->accessibleName().isEmpty()) {
+            QString caption = button()->text();
+            return caption.remove(QLatin1Char('&'));
+        }
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.pressed = button()->isDown();
+        return s;
+    }
+    QStringList actionNames() const override
+    {
+        if (!offersActions())
+            return {};
+        return QStringList{pressAction()} + QAccessibleWidget::actionNames();
+    }
+    QStringList keyBindingsForAction(const QString& name) const override
+    {
+        return name == pressAction() && offersActions() ? QStringList{QStringLiteral("Space")} : QStringList{};
+    }
+    void doAction(const QString& name) override
+    {
+        if (!offersActions())
+            return;
+        if (name == pressAction())
+            button()->animateClick();  // shows itself pressed for a moment, as Qt's buttons do
+        else
+            QAccessibleWidget::doAction(name);
     }
 };
 
@@ -186,6 +231,8 @@ QAccessibleInterface* factory(const QString&, QObject* object)
         return new AnnouncementAccessible(a);
     if (auto* f = qobject_cast<Form*>(object))
         return new FormAccessible(f);
+    if (auto* b = qobject_cast<AniButton*>(object))
+        return new ButtonAccessible(b);
     return nullptr;
 }
 

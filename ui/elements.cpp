@@ -175,7 +175,8 @@ void Element::setAction(const QString& name, const QString& localizedName)
 
 void Element::trigger()
 {
-    if (!m_action.isEmpty() && !isHidden())
+    // Only while it can be seen: a closed window waiting to be deleted runs nothing.
+    if (!m_action.isEmpty() && isVisible())
         emit activated();
 }
 
@@ -272,6 +273,14 @@ void Label::setCaption(const QString& caption)
     m_fitted = false;
     update();
     announceNameChange();
+}
+
+QString Label::accessibleText() const
+{
+    // A label a window names (a place in the pot) says which it is, then what it holds.
+    if (accessibleName().isEmpty())
+        return m_shown;
+    return m_shown.isEmpty() ? accessibleName() : accessibleName() + QStringLiteral(": ") + m_shown;
 }
 
 void Label::setNominalFont(const QFont& font)

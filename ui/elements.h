@@ -90,7 +90,7 @@ public:
     void setAction(const QString& name, const QString& localizedName = QString());
     QString action() const { return m_action; }
     QString localizedAction() const { return m_localizedAction.isEmpty() ? m_action : m_localizedAction; }
-    // Emits activated() when the control is shown and has an action.
+    // Emits activated() when the control and its window are shown and it has an action.
     void trigger();
     bool isFocusable() const { return m_focusable; }
     bool hasFocus() const;
@@ -184,7 +184,8 @@ public:
         return m_font;
     }
 
-    QString accessibleText() const override { return m_shown; }
+    // The caption as shown; after the label's own name, where a window gives it one.
+    QString accessibleText() const override;
     bool takesMouse() const override { return true; }
     void paint(QPainter& painter) const override;
     void mousePress(QMouseEvent* event) override;

@@ -238,14 +238,24 @@ void Form::elementVisibilityChanged(Element* element)
     // A hidden control lets go of the mouse, as a hidden widget does.
     if (element->isHidden() && m_grabber == element)
         m_grabber = nullptr;
-    // ... and of the keyboard focus, which moves on to the next control in the order.
+    // ... and of the keyboard focus, which moves on to the next shown control in the order,
+    // whether the window is active or not: a window brought back to the front must not find
+    // the focus on itself, where no ring shows and no key does anything.
     if (element->isHidden() && element == m_focus) {
-        const bool had = hasFocus();
         update(markArea(element));
-        if (had)
-            focusNextPrevChild(true);
-        if (m_focus == element)
-            m_focus = nullptr;
+        const bool active = hasFocus();
+        const bool comingBack = !active && focusWidget() == this;
+        QObject* next = active || comingBack ? nextInOrder(element) : nullptr;
+        m_focus = nullptr;
+        if (active && next) {
+            moveFocus(next, Qt::TabFocusReason);
+        } else if (next) {
+            // Nothing to report yet: the window tells the focus when it is active again.
+            if (auto* e = qobject_cast<Element*>(next))
+                m_focus = e;
+            else if (auto* w = qobject_cast<QWidget*>(next))
+                w->setFocus(Qt::OtherFocusReason);
+        }
     }
     if (element->isSelected() || element == m_focus)
         update(markArea(element));
@@ -267,6 +277,11 @@ Element* Form::focusElement() const
     return m_focus && hasFocus() && !m_focus->isHidden() ? m_focus.data() : nullptr;
 }
 
+Element* Form::windowFocusElement() const
+{
+    return m_focus && focusWidget() == this && !m_focus->isHidden() ? m_focus.data() : nullptr;
+}
+
 std::vector<Element*> Form::shownControls() const
 {
     std::vector<Element*> shown;
@@ -285,6 +300,22 @@ std::vector<QObject*> Form::focusChain() const
     for (Element* e : shownControls())
         chain.push_back(e);
     return chain;
+}
+
+QObject* Form::nextInOrder(const QObject* from) const
+{
+    // The whole order, shown or not, says where `from` stood; the next shown one follows it.
+    std::vector<QObject*> order(m_buttonOrder.begin(), m_buttonOrder.end());
+    order.insert(order.end(), m_keyboard.begin(), m_keyboard.end());
+    const std::vector<QObject*> chain = focusChain();
+    const auto at = std::find(order.begin(), order.end(), from);
+    const size_t start = at == order.end() ? order.size() : size_t(at - order.begin());
+    for (size_t k = 1; k <= order.size(); ++k) {
+        QObject* candidate = order[(start + k) % order.size()];
+        if (candidate != from && std::find(chain.begin(), chain.end(), candidate) != chain.end())
+            return candidate;
+    }
+    return nullptr;
 }
 
 namespace {

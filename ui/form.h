@@ -95,6 +95,9 @@ public:
     const std::vector<Element*>& keyboardOrder() const { return m_keyboard; }
     // The control of the keyboard order that has the focus; only while the form has it.
     Element* focusElement() const;
+    // The control of the keyboard order the window gives the focus to: the focused one while
+    // the window is active, the one it comes back to while another window is in front.
+    Element* windowFocusElement() const;
     // Gives the keyboard focus to a control of the keyboard order.
     void setFocusElement(Element* element, Qt::FocusReason reason = Qt::OtherFocusReason);
     // The part of the form that the focus mark and the chosen mark of a control cover.
@@ -147,6 +150,8 @@ private:
     // Buttons and controls in keyboard order, shown ones only.
     std::vector<QObject*> focusChain() const;
     std::vector<Element*> shownControls() const;
+    // The shown button or control that follows `from` round the order; nothing if none shows.
+    QObject* nextInOrder(const QObject* from) const;
     void moveFocus(QObject* target, Qt::FocusReason reason);
     void reportFocus(Element* element) const;
 

@@ -240,10 +240,21 @@ FrmTre::FrmTre() : ui::Form("FrmTre", QStringLiteral("Gli ingredienti del clima"
     });
 
     const auto posti = array<ui::Label>("LblIngr");
-    posti.forEach([](int, ui::Label* posto) { posto->setDropType(kTipoIngrediente); });
+    posti.forEach([](int i, ui::Label* posto) {
+        posto->setDropType(kTipoIngrediente);
+        // Empty places have no caption: a screen reader tells them apart by their number.
+        posto->setAccessibleName(QStringLiteral("posto %1").arg(i + 1));
+    });
     posti.connectEach(this, &ui::Label::dropped, [this](int i) { LblIngr_DragDrop(i); });
-    posti.connectEach(this, &ui::Label::doubleClicked, [this](int i) { LblIngr_DblClick(i); });
-    posti.connectEach(this, &ui::Label::clicked, [this](int i) { usaScelta(i); });
+    // A double click is a click first: when that click put the chosen card into this very
+    // place, the gesture was "put it here", and its double click leaves the card in.
+    posti.connectEach(this, &ui::Label::clicked, [this](int i) { m_postoDelClic = usaScelta(i); });
+    posti.connectEach(this, &ui::Label::doubleClicked, [this](int i) {
+        const bool appenaMesso = i == m_postoDelClic;
+        m_postoDelClic = -1;
+        if (!appenaMesso)
+            LblIngr_DblClick(i);
+    });
     posti.connectEach(this, &ui::Element::activated, [this](int i) { LblIngr_DblClick(i); });
 
     // Keyboard order: the cards column by column, top to bottom, then the places.
@@ -436,17 +447,21 @@ void FrmTre::scegliCarta(int index)
     picture("picOption", index)->setSelected(true);
 }
 
-void FrmTre::usaScelta(int posto)
+int FrmTre::usaScelta(int posto)
 {
     const int carta = m_cartaScelta;
     if (carta < 0)
-        return;
-    // As the drop of that card there would be.
+        return -1;
+    // As the drag of that card there would end: its name in the status line, whatever the
+    // pointer passed over on the way, and the drop.
+    picOption_MouseMove(carta);
     m_ingredienteTrascinato = label("LblIngredienti", carta)->caption();
+    const int riempito = primoPostoVuoto();
     if (posto < 0)
         Image2_DragDrop();
     else
         LblIngr_DragDrop(posto);
+    return riempito;
 }
 
 void FrmTre::keyPressEvent(QKeyEvent* event)
@@ -484,6 +499,9 @@ void FrmTre::LblIngr_DblClick(int index)
 
 void FrmTre::svuotaPentolone()
 {
+    // "cambia" and "azzera conteggio" start the pot afresh, and a chosen card ends with
+    // them, as a drag cannot outlast a button press.
+    scegliCarta(-1);
     for (int k = 0; k < kNumPosti; ++k) {
         coloraPosto(k, kCiano);
         scriviPosto(k, QString());

@@ -73,8 +73,9 @@ private:
     void descriviPosto(int index);
     // The first place without an ingredient, or -1 for a full pot.
     int primoPostoVuoto() const;
-    // A press or a tap on the pot (place -1) or a place while a card is chosen.
-    void usaScelta(int posto);
+    // A press or a tap on the pot (place -1) or a place while a card is chosen; the place
+    // the card went into, or -1.
+    int usaScelta(int posto);
 
     QString m_ingredienteTrascinato;
     int16_t m_numDoppioni = 0;
@@ -88,6 +89,8 @@ private:
     // Set by a drop in this window: a press on a card that ends without one, where it
     // began, was a click that chooses the card.
     bool m_rilasciato = false;
+    // The place the last click on a place filled with the chosen card, or -1.
+    int m_postoDelClic = -1;
 };
 
 // Builds the activity window and runs its load step.

@@ -1,7 +1,10 @@
 #include "support/driver.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
+
+#include <tuple>
 
 namespace nimbra::test {
 
@@ -33,14 +36,45 @@ void clickControl(const ui::Element* control)
     QTest::mouseClick(control->form(), Qt::LeftButton, Qt::NoModifier, control->geometry().center());
 }
 
+namespace {
+
+// The widget a pointer at `pos` of the window reaches, and the point in its coordinates.
+std::pair<QWidget*, QPoint> under(QWidget* window, QPoint pos)
+{
+    QWidget* target = window->childAt(pos);
+    if (!target)
+        target = window;
+    return {target, target->mapFrom(window, pos)};
+}
+
+} // namespace
+
+void doubleClickAt(QWidget* window, QPoint pos)
+{
+    QPointer<QWidget> alive(window);
+    auto [target, local] = under(window, pos);
+    QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, local);
+    QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, local);
+    // The first click may have closed the window, or put something else under the pointer.
+    if (!alive)
+        return;
+    std::tie(target, local) = under(window, pos);
+    QPointer<QWidget> second(target);
+    QTest::mousePress(target, Qt::LeftButton, Qt::NoModifier, local);
+    if (second)
+        QTest::mouseDClick(target, Qt::LeftButton, Qt::NoModifier, local);  // only the double-click event
+    if (second)
+        QTest::mouseRelease(target, Qt::LeftButton, Qt::NoModifier, local);
+}
+
 void doubleClickControl(QWidget* control)
 {
-    QTest::mouseDClick(control, Qt::LeftButton, Qt::NoModifier, control->rect().center());
+    doubleClickAt(control->window(), centreInWindow(control));
 }
 
 void doubleClickControl(const ui::Element* control)
 {
-    QTest::mouseDClick(control->form(), Qt::LeftButton, Qt::NoModifier, control->geometry().center());
+    doubleClickAt(control->form(), control->geometry().center());
 }
 
 bool isHidden(const QObject* control)

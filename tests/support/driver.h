@@ -10,6 +10,10 @@ namespace nimbra::test {
 void clickAt(QWidget* window, QPoint pos);
 void clickControl(QWidget* control);
 void clickControl(const ui::Element* control);
+// A double click as a real pointer sends it: press, release, a second press that comes
+// with the double-click event, release. The first click reaches the control as a click of
+// its own before the double click does.
+void doubleClickAt(QWidget* window, QPoint pos);
 void doubleClickControl(QWidget* control);
 void doubleClickControl(const ui::Element* control);
 // The control's position in its window's coordinates.
