@@ -182,7 +182,7 @@ check_install() {  # scope dir start-menu hive
   [[ -f $menu_dir/Nimbra.lnk ]] || fail "$scope: no Start-menu shortcut \"Nimbra\""
   [[ -f "$menu_dir/Nimbra (LIM).lnk" ]] || fail "$scope: no Start-menu shortcut \"Nimbra (LIM)\""
   strings -el "$menu_dir/Nimbra.lnk" | grep -qi 'nimbra\.exe' || fail "$scope: the shortcut does not start nimbra.exe"
-  strings -el "$menu_dir/Nimbra (LIM).lnk" | grep -qx -- '--scala 2' || fail "$scope: \"Nimbra (LIM)\" does not pass --scala 2"
+  strings -el "$menu_dir/Nimbra (LIM).lnk" | grep -qx -- '--scala auto' || fail "$scope: \"Nimbra (LIM)\" does not pass --scala auto"
   local values; values=$(reg_values "$hive")
   [[ -n $values ]] || fail "$scope: no \"Programs and Features\" entry under $hive"
   local want
