@@ -253,8 +253,12 @@ std::optional<StartScreen> measureStartScreen()
             result.workArea = work;
     }
 
-    // A manager that does not say: a generous title bar and border, grown with the screen's scale.
-    const std::optional<QMargins> frame = askFrame(x, screen);
+    // Only a manager that lists the request answers it; one that does not say gets a generous
+    // title bar and border, grown with the screen's scale.
+    const std::vector<uint32_t> supported = x.items(root, x.atom("_NET_SUPPORTED"), XCB_ATOM_ATOM);
+    const xcb_atom_t request = x.atom("_NET_REQUEST_FRAME_EXTENTS");
+    const bool answers = request && std::find(supported.begin(), supported.end(), request) != supported.end();
+    const std::optional<QMargins> frame = answers ? askFrame(x, screen) : std::nullopt;
     const int s = std::max(1, int(std::ceil(result.platformScale)));
     result.frame = frame ? *frame : QMargins(8 * s, 40 * s, 8 * s, 8 * s);
     return result;

@@ -4,7 +4,7 @@
 # included) and fill it; --scala 3 is reduced where it would not fit, with one line on
 # standard error, and every window still lies wholly on the screen, at that factor. Each screen is tried bare
 # (Xvfb, no window manager) and under openbox with a 40-pixel panel at the top, where the
-# work area and the window frames are real.
+# work area and the window frames are real; then once on a HiDPI desktop.
 set -uo pipefail
 NIMBRA=$1; OUT=${2:-$(mktemp -d)}; mkdir -p "$OUT"
 SRC=$(cd "$(dirname "$0")/.." && pwd)
@@ -121,7 +121,16 @@ done 3<<'EOF'
 3840x2160
 EOF
 
+# A HiDPI desktop (Xft.dpi 192): Qt doubles every window by itself, and auto counts that in.
+new_screen 3840x2160
+AREA="0 0 3840 2160" SHOT=""
+xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	192"
+try_start "3840x2160 at 192 dpi, auto" fill --scala auto
+awk -v f="$FACTOR" 'BEGIN{exit !(f > 4)}' || fail "at 192 dpi the menu grew only $FACTOR times"
+echo "3840x2160 at 192 dpi: --scala auto uses $(awk -v f="$FACTOR" 'BEGIN{printf "%.2f", f / 2}') on top of Qt's 2"
+
 # Without options nothing changes: 715 x 498 on the largest screen too.
+new_screen 3840x2160
 "$NIMBRA" & pid=$!
 menu=$(wait_for_window NIMBRA) || fail "no menu without options"
 [[ $(xwininfo -id "$menu" | awk '/^  Width:/{w=$2} /^  Height:/{h=$2} END{print w "x" h}') == 715x498 ]] \
