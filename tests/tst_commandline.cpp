@@ -148,13 +148,20 @@ void TestCommandLine::scaleReachesQt()
     QVERIFY(!qEnvironmentVariableIsSet("QT_SCALE_FACTOR"));
     QCOMPARE(nimbra::app::expectedFrame(), QMargins());
 
-    // On a screen that cannot be measured (this test runs offscreen) auto is 1, which fits
-    // on any screen, and an explicit factor stays as given.
+    // On a screen that cannot be measured (Qt drawing offscreen) auto is 1, which fits on any
+    // screen, and an explicit factor stays as given.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
     QCOMPARE(apply({"nimbra", "--scala", "auto"}), std::nullopt);
     QCOMPARE(qgetenv("QT_SCALE_FACTOR"), QByteArray("1"));
     QCOMPARE(apply({"nimbra", "--scala", "3"}), std::nullopt);
     QCOMPARE(qgetenv("QT_SCALE_FACTOR"), QByteArray("3"));
+    QCOMPARE(nimbra::app::expectedFrame(), QMargins());
     qunsetenv("QT_SCALE_FACTOR");
+    if (platform.isNull())
+        qunsetenv("QT_QPA_PLATFORM");
+    else
+        qputenv("QT_QPA_PLATFORM", platform);
 
     if (saved.isNull())
         qunsetenv("QT_SCALE_FACTOR");
