@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
 #include <cstdio>
 
 #ifdef Q_OS_WIN
@@ -23,9 +24,12 @@ const QString kHelp = QStringLiteral(
     "  -h, --help       mostra questo aiuto ed esce\n"
     "  -v, --version    mostra la versione ed esce\n"
     "  --scala F        ingrandisce tutte le finestre di F volte: F va da 1 a 4,\n"
-    "                   anche con i decimali (1,5 oppure 1.5)\n"
+    "                   anche con i decimali (1,5 oppure 1.5); se così non entrano\n"
+    "                   nello schermo, usa il fattore più grande che ci sta\n"
+    "  --scala auto     adatta le finestre allo schermo: le fa grandi quanto\n"
+    "                   possibile, sempre intere sullo schermo\n"
     "\n"
-    "Per la lavagna interattiva multimediale (LIM): nimbra --scala 2\n");
+    "Per la lavagna interattiva multimediale (LIM): nimbra --scala auto\n");
 
 const QString kVersionText = QStringLiteral(
     "Nimbra %1\n"
@@ -43,6 +47,8 @@ CommandLine refuse(const QString& message)
     result.text = QStringLiteral("nimbra: ") + message + QLatin1Char('\n') + kHint;
     return result;
 }
+
+QMargins g_expectedFrame;
 
 QString quoted(const QString& s) { return QStringLiteral("«%1»").arg(s); }
 
@@ -97,13 +103,20 @@ CommandLine parseCommandLine(const QStringList& arguments)
                 if (value.isEmpty())
                     return refuse(QStringLiteral("manca il valore di --scala (un numero da 1 a 4)"));
             }
+            result.scaleText = value;
+            if (value == QLatin1String("auto")) {
+                result.fitScreen = true;
+                result.scale.reset();
+                continue;
+            }
             const std::optional<double> f = decimal(value);
             if (!f)
-                return refuse(QStringLiteral("valore non valido per --scala: %1 (serve un numero da 1 a 4, "
-                                             "per esempio 2 oppure 1,5)")
+                return refuse(QStringLiteral("valore non valido per --scala: %1 (serve auto oppure un numero "
+                                             "da 1 a 4, per esempio 2 oppure 1,5)")
                                   .arg(quoted(value)));
             if (*f < kMinScale || *f > kMaxScale)
                 return refuse(QStringLiteral("--scala va da 1 a 4, non %1").arg(quoted(value)));
+            result.fitScreen = false;
             result.scale = *f;
         } else if (a.size() > 1 && a.startsWith(QLatin1Char('-'))) {
             return refuse(QStringLiteral("opzione sconosciuta %1").arg(quoted(a)));
@@ -121,6 +134,28 @@ CommandLine parseCommandLine(const QStringList& arguments)
     return result;
 }
 
+ScaleChoice chooseScale(const CommandLine& line, const std::optional<StartScreen>& screen)
+{
+    ScaleChoice choice;
+    if (line.fitScreen) {
+        choice.factor = screen ? fittingScale(*screen) : 1.0;
+    } else if (line.scale) {
+        choice.factor = *line.scale;
+        const double fits = screen ? fittingScale(*screen) : *line.scale;
+        if (*line.scale > fits) {
+            choice.factor = fits;
+            choice.warning = QStringLiteral("nimbra: --scala %1 è troppo grande per questo schermo: uso %2\n")
+                                 .arg(line.scaleText, QString::number(fits, 'f', 2).replace(QLatin1Char('.'), QLatin1Char(',')));
+        }
+    }
+    return choice;
+}
+
+QMargins expectedFrame()
+{
+    return g_expectedFrame;
+}
+
 std::optional<int> applyCommandLine(int argc, char* argv[])
 {
     QStringList arguments;
@@ -128,8 +163,26 @@ std::optional<int> applyCommandLine(int argc, char* argv[])
         arguments << QString::fromLocal8Bit(argv[i]);
     const CommandLine line = parseCommandLine(arguments);
     if (line.action == CommandLine::Action::Run) {
-        if (line.scale)
-            qputenv("QT_SCALE_FACTOR", QByteArray::number(*line.scale));
+        g_expectedFrame = {};
+        if (!line.scale && !line.fitScreen)
+            return std::nullopt;  // a plain start asks the window system nothing
+        const std::optional<StartScreen> screen = measureStartScreen();
+        const ScaleChoice choice = chooseScale(line, screen);
+        if (!choice.warning.isEmpty()) {
+#ifdef Q_OS_WIN
+            useParentConsole();
+#endif
+            std::fputs(choice.warning.toUtf8().constData(), stderr);
+            std::fflush(stderr);
+        }
+        qputenv("QT_SCALE_FACTOR", QByteArray::number(*choice.factor));
+        if (screen) {
+            // In Qt's pixels, rounded up so that a window kept clear of it really fits.
+            const double ratio = *choice.factor * screen->platformScale;
+            const auto up = [ratio](int v) { return int(std::ceil(v / ratio - 1e-9)); };
+            const QMargins& f = screen->frame;
+            g_expectedFrame = QMargins(up(f.left()), up(f.top()), up(f.right()), up(f.bottom()));
+        }
         return std::nullopt;
     }
 #ifdef Q_OS_WIN

@@ -1,4 +1,7 @@
 #pragma once
+#include "app/startscreen.h"
+
+#include <QMargins>
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +16,8 @@ struct CommandLine {
     enum class Action { Run, Help, Version, Error };
     Action action = Action::Run;
     std::optional<double> scale;  // --scala F, from 1 to 4
+    bool fitScreen = false;       // --scala auto: as large as the screen allows
+    QString scaleText;            // the value of --scala as written, for messages
     QString text;                 // what to print: the help, the version, or the error
 
     // 0 for a start, --help or --version; 2 for a command line we refuse.
@@ -31,10 +36,25 @@ constexpr double kMaxScale = 4.0;
 // the environment variables do the same.
 CommandLine parseCommandLine(const QStringList& arguments);
 
+// The factor a start uses, and the one line to print on standard error when --scala F is
+// too large: --scala auto takes the largest that fits (1 when the screen is unknown, which
+// fits on any screen); an explicit factor whose windows would not fit on the screen is
+// reduced to that. Nothing at all without --scala.
+struct ScaleChoice {
+    std::optional<double> factor;
+    QString warning;
+};
+ScaleChoice chooseScale(const CommandLine& line, const std::optional<StartScreen>& screen);
+
 // What main() does before the application object: parses argv; for --help, --version or an
 // error prints the text (stdout, or stderr for an error) and returns the exit status; for a
-// start sets Qt's scale factor when --scala is given (it wins over QT_SCALE_FACTOR from the
-// environment) and returns nothing.
+// start with --scala measures the screen, sets Qt's scale factor (it wins over
+// QT_SCALE_FACTOR from the environment) and returns nothing.
 std::optional<int> applyCommandLine(int argc, char* argv[]);
+
+// The frame the window system will add to each window, in Qt's scaled pixels, as measured by
+// the last applyCommandLine (none without --scala): windows are centred and kept on the
+// screen with it before they are first shown, when Qt does not know their frame yet.
+QMargins expectedFrame();
 
 } // namespace nimbra::app

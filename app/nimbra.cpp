@@ -23,6 +23,7 @@ int run(QApplication& application)
         return 0;
     }
 
+    ui::Form::setExpectedFrame(expectedFrame());
     ActivityWindows activities(programActivities());
     FrmMenu menu(activities);
     menu.load();

@@ -18,13 +18,17 @@ private slots:
     void parse_data();
     void parse();
     void scaleReachesQt();
+    void fittingScale_data();
+    void fittingScale();
+    void chooseScale_data();
+    void chooseScale();
 };
 
 void TestCommandLine::parse_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<CommandLine::Action>("action");
-    QTest::addColumn<double>("scale");     // 0: none
+    QTest::addColumn<double>("scale");     // 0: none; -1: auto
     QTest::addColumn<QString>("mentions");  // a piece the printed text must hold
 
     using A = CommandLine::Action;
@@ -48,6 +52,11 @@ void TestCommandLine::parse_data()
     row("highest: 4.0", {"--scala", "4.0"}, A::Run, 4, "");
     row("leading zeros", {"--scala", "02"}, A::Run, 2, "");
     row("the last --scala counts", {"--scala", "3", "--scala=2"}, A::Run, 2, "");
+    row("--scala auto", {"--scala", "auto"}, A::Run, -1, "");
+    row("--scala=auto", {"--scala=auto"}, A::Run, -1, "");
+    row("a factor after auto counts", {"--scala", "auto", "--scala", "2"}, A::Run, 2, "");
+    row("auto after a factor counts", {"--scala", "2", "--scala=auto"}, A::Run, -1, "");
+    row("help with auto", {"--scala", "auto", "-h"}, A::Help, 0, "--scala auto     adatta le finestre allo schermo");
 
     row("--scala 0", {"--scala", "0"}, A::Error, 0, "--scala va da 1 a 4, non «0»");
     row("--scala 9", {"--scala", "9"}, A::Error, 0, "--scala va da 1 a 4, non «9»");
@@ -59,6 +68,9 @@ void TestCommandLine::parse_data()
     row("infinity", {"--scala", "inf"}, A::Error, 0, "«inf»");
     row("a point and nothing after", {"--scala", "2."}, A::Error, 0, "«2.»");
     row("both separators", {"--scala", "1,5.0"}, A::Error, 0, "«1,5.0»");
+    row("auto and more", {"--scala", "autox"}, A::Error, 0, "valore non valido per --scala: «autox»");
+    row("auto in capitals", {"--scala", "AUTO"}, A::Error, 0, "«AUTO»");
+    row("an empty word", {"--scala", ""}, A::Error, 0, "valore non valido per --scala: «»");
     row("blank inside", {"--scala", " 2"}, A::Error, 0, "« 2»");
     row("the next option is no value", {"--scala", "--help"}, A::Error, 0, "«--help»");
     row("missing value", {"--scala"}, A::Error, 0, "manca il valore di --scala");
@@ -87,8 +99,9 @@ void TestCommandLine::parse()
     QCOMPARE(line.exitCode(), action == CommandLine::Action::Error ? 2 : 0);
     if (action == CommandLine::Action::Run) {
         QVERIFY(line.text.isEmpty());
-        QCOMPARE(line.scale.has_value(), scale != 0);
-        if (scale != 0)
+        QCOMPARE(line.fitScreen, scale == -1);
+        QCOMPARE(line.scale.has_value(), scale > 0);
+        if (scale > 0)
             QCOMPARE(*line.scale, scale);
         return;
     }
@@ -133,11 +146,113 @@ void TestCommandLine::scaleReachesQt()
     qunsetenv("QT_SCALE_FACTOR");
     QCOMPARE(apply({"nimbra"}), std::nullopt);
     QVERIFY(!qEnvironmentVariableIsSet("QT_SCALE_FACTOR"));
+    QCOMPARE(nimbra::app::expectedFrame(), QMargins());
+
+    // On a screen that cannot be measured (Qt drawing offscreen) auto is 1, which fits on any
+    // screen, and an explicit factor stays as given.
+    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QCOMPARE(apply({"nimbra", "--scala", "auto"}), std::nullopt);
+    QCOMPARE(qgetenv("QT_SCALE_FACTOR"), QByteArray("1"));
+    QCOMPARE(apply({"nimbra", "--scala", "3"}), std::nullopt);
+    QCOMPARE(qgetenv("QT_SCALE_FACTOR"), QByteArray("3"));
+    QCOMPARE(nimbra::app::expectedFrame(), QMargins());
+    qunsetenv("QT_SCALE_FACTOR");
+    if (platform.isNull())
+        qunsetenv("QT_QPA_PLATFORM");
+    else
+        qputenv("QT_QPA_PLATFORM", platform);
 
     if (saved.isNull())
         qunsetenv("QT_SCALE_FACTOR");
     else
         qputenv("QT_SCALE_FACTOR", saved);
+}
+
+using nimbra::app::StartScreen;
+Q_DECLARE_METATYPE(StartScreen)
+
+// The factor that lets a window with its frame lie inside a work area: whole hundredths,
+// 1 to 4, and the scaled window really fits whenever the factor is not held up at 1.
+void TestCommandLine::fittingScale_data()
+{
+    QTest::addColumn<StartScreen>("screen");
+    QTest::addColumn<QSize>("window");
+    QTest::addColumn<double>("factor");
+
+    const auto row = [](const char* name, QRect area, QMargins frame, double platform, QSize window, double factor) {
+        QTest::newRow(name) << StartScreen{area, frame, platform} << window << factor;
+    };
+    const QSize menu = nimbra::app::kLargestWindow;
+    row("projector 1024x768, no frame: the width decides", {0, 0, 1024, 768}, {}, 1, menu, 1.42);
+    row("1366x768 with a frame: the height decides", {0, 0, 1366, 768}, {1, 21, 1, 5}, 1, menu, 1.47);
+    row("a top panel and a frame", {0, 32, 1920, 1048}, {4, 30, 4, 4}, 1, menu, 2.01);
+    row("a work area off the origin counts by its size", {1366, 0, 1024, 768}, {}, 1, menu, 1.42);
+    row("4K: held at 4", {0, 0, 3840, 2160}, {}, 1, menu, 4);
+    row("4K at Xft.dpi 192: Qt's own 2 counts", {0, 0, 3840, 2160}, {}, 2, menu, 2.14);
+    row("an exact fit keeps its whole hundredth", {0, 0, 1441, 1007}, {}, 1, menu, 2);
+    row("one pixel short drops a hundredth", {0, 0, 1440, 1006}, {}, 1, menu, 1.99);
+    row("640x480: never below 1", {0, 0, 640, 480}, {}, 1, menu, 1);
+    row("a smaller window may grow more", {0, 0, 1024, 768}, {}, 1, QSize(512, 384), 1.97);
+}
+
+void TestCommandLine::fittingScale()
+{
+    QFETCH(StartScreen, screen);
+    QFETCH(QSize, window);
+    QFETCH(double, factor);
+    const double got = nimbra::app::fittingScale(screen, window);
+    QCOMPARE(got, factor);
+    if (got > 1) {
+        const double s = got * screen.platformScale;
+        QVERIFY(qRound(window.width() * s) + screen.frame.left() + screen.frame.right() <= screen.workArea.width());
+        QVERIFY(qRound(window.height() * s) + screen.frame.top() + screen.frame.bottom() <= screen.workArea.height());
+    }
+}
+
+// What a start with --scala uses, and the one line it prints when the factor asked is too big.
+void TestCommandLine::chooseScale_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("measured");
+    QTest::addColumn<QRect>("area");
+    QTest::addColumn<double>("factor");   // 0: none set
+    QTest::addColumn<QString>("warning");
+
+    const auto row = [](const char* name, QStringList args, bool measured, QRect area, double factor,
+                        const char* warning) {
+        QTest::newRow(name) << args << measured << area << factor << QString::fromUtf8(warning);
+    };
+    const QRect small(0, 0, 1024, 768), full(0, 0, 1920, 1080), uhd(0, 0, 3840, 2160);
+    row("no option: nothing", {}, true, small, 0, "");
+    row("auto on 1024x768", {"--scala", "auto"}, true, small, 1.42, "");
+    row("auto on 3840x2160", {"--scala=auto"}, true, uhd, 4, "");
+    row("auto on an unknown screen: 1", {"--scala", "auto"}, false, {}, 1, "");
+    row("3 on 1024x768 is reduced", {"--scala", "3"}, true, small, 1.42,
+        "nimbra: --scala 3 è troppo grande per questo schermo: uso 1,42\n");
+    row("the factor as written, the one used with a comma", {"--scala=2.5"}, true, full, 2.14,
+        "nimbra: --scala 2.5 è troppo grande per questo schermo: uso 2,14\n");
+    row("2 fits on 1920x1080", {"--scala", "2"}, true, full, 2, "");
+    row("just what fits is kept", {"--scala", "2,14"}, true, full, 2.14, "");
+    row("4 fits on 3840x2160", {"--scala", "4"}, true, uhd, 4, "");
+    row("3 on an unknown screen stays", {"--scala", "3"}, false, {}, 3, "");
+}
+
+void TestCommandLine::chooseScale()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, measured);
+    QFETCH(QRect, area);
+    QFETCH(double, factor);
+    QFETCH(QString, warning);
+    const CommandLine line = parseCommandLine(arguments);
+    QCOMPARE(line.action, CommandLine::Action::Run);
+    const std::optional<StartScreen> screen = measured ? std::optional(StartScreen{area, {}, 1}) : std::nullopt;
+    const nimbra::app::ScaleChoice choice = nimbra::app::chooseScale(line, screen);
+    QCOMPARE(choice.factor.has_value(), factor != 0);
+    if (factor != 0)
+        QCOMPARE(*choice.factor, factor);
+    QCOMPARE(choice.warning, warning);
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -166,6 +166,24 @@ third=$MENU_PID
 kill -9 "$third"; wait "$third" 2>/dev/null
 echo "portable: PASS" >&2
 
+# --- Board mode: --scala auto -------------------------------------------------------------------
+# On this 1024 x 768 screen the menu lies wholly on it, with room above for the title bar Windows
+# puts there, and fills it.
+for _ in $(seq 50); do [[ -z $(windows_named NIMBRA) ]] && break; sleep 0.1; done
+wine "$portable/nimbra.exe" --scala auto >/dev/null 2>&1 & board=$!
+menu=$(wait_for_window NIMBRA 60) || fail "--scala auto: the menu never mapped"
+sleep 1
+read -r bx by < <(window_origin "$menu")
+read -r bw bh < <(client_size "$menu" | tr x ' ')
+read -r sw sh < <(xwininfo -root | awk '/^  Width:/{w=$2} /^  Height:/{h=$2} END{print w, h}')
+screenshot "$OUT/board-menu.png"
+((bx >= 0 && by >= 20 && bx + bw <= sw && by + bh <= sh)) \
+  || fail "--scala auto: the menu (${bw}x$bh at $bx,$by) is not wholly on the ${sw}x$sh screen"
+awk -v w="$bw" -v h="$bh" -v W="$sw" -v H="$sh" 'BEGIN{exit !(w / W >= 0.8 || h / H >= 0.8)}' \
+  || fail "--scala auto: the menu (${bw}x$bh) does not fill the ${sw}x$sh screen"
+echo "board mode: the menu is ${bw}x$bh at $bx,$by on ${sw}x$sh (factor $(awk -v w="$bw" 'BEGIN{printf "%.2f", w / 715}')): PASS" >&2
+kill -9 "$board"; wait "$board" 2>/dev/null
+
 # --- The installer ------------------------------------------------------------------------------
 uninstall_key='Software\Microsoft\Windows\CurrentVersion\Uninstall\Nimbra'
 reg_values() {  # hive: the entry's values, nothing when there is no entry
@@ -182,7 +200,7 @@ check_install() {  # scope dir start-menu hive
   [[ -f $menu_dir/Nimbra.lnk ]] || fail "$scope: no Start-menu shortcut \"Nimbra\""
   [[ -f "$menu_dir/Nimbra (LIM).lnk" ]] || fail "$scope: no Start-menu shortcut \"Nimbra (LIM)\""
   strings -el "$menu_dir/Nimbra.lnk" | grep -qi 'nimbra\.exe' || fail "$scope: the shortcut does not start nimbra.exe"
-  strings -el "$menu_dir/Nimbra (LIM).lnk" | grep -qx -- '--scala 2' || fail "$scope: \"Nimbra (LIM)\" does not pass --scala 2"
+  strings -el "$menu_dir/Nimbra (LIM).lnk" | grep -qx -- '--scala auto' || fail "$scope: \"Nimbra (LIM)\" does not pass --scala auto"
   local values; values=$(reg_values "$hive")
   [[ -n $values ]] || fail "$scope: no \"Programs and Features\" entry under $hive"
   local want

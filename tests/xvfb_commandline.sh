@@ -58,12 +58,18 @@ done <<'EOF'
 --scala 0|--scala 0|2|err|^nimbra: --scala va da 1 a 4, non «0»$
 --scala 9|--scala 9|2|err|^nimbra: --scala va da 1 a 4, non «9»$
 --scala abc|--scala abc|2|err|^nimbra: valore non valido per --scala: «abc»
+--scala autox|--scala autox|2|err|^nimbra: valore non valido per --scala: «autox»
 --scala with no value|--scala|2|err|^nimbra: manca il valore di --scala
 an unknown option|--colori|2|err|^nimbra: opzione sconosciuta «--colori»$
 Qt's own option|-platform offscreen|2|err|^nimbra: opzione sconosciuta «-platform»$
 a stray argument|compiti.txt|2|err|^nimbra: argomento inatteso «compiti.txt»
 a good scale, then a stray argument|--scala 2 3|2|err|argomento inatteso «3»
 EOF
+
+# An empty value, which the table cannot hold, is refused the same way.
+timeout 10 "$NIMBRA" --scala "" >"$OUT/out.txt" 2>"$OUT/err.txt"; rc=$?
+((rc == 2)) && grep -q '^nimbra: valore non valido per --scala: «»' "$OUT/err.txt" && [[ ! -s $OUT/out.txt ]] \
+  || fail "--scala \"\": status $rc, $(cat "$OUT/err.txt")"
 
 # Nothing above made a window: no message box, and the first menu is the only one.
 [[ -z $(windows_named Nimbra) ]] || fail "a message box appeared"

@@ -39,7 +39,7 @@ grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/
   "$root/usr/share/doc/nimbra/copyright" || fail "copyright is not machine-readable"
 zcat "$root/usr/share/doc/nimbra/changelog.gz" | head -n1 | grep -q '^nimbra (1\.00) ' || fail "changelog.gz"
 desktop-file-validate "$root/usr/share/applications/io.github.nimbra.Nimbra.desktop" || fail "installed desktop file"
-grep -qx 'Exec=nimbra --scala 2' "$root/usr/share/applications/io.github.nimbra.Nimbra.desktop" \
+grep -qx 'Exec=nimbra --scala auto' "$root/usr/share/applications/io.github.nimbra.Nimbra.desktop" \
   || fail "no board-mode action in the desktop file"
 
 # Manual pages, as installed: groff with every warning on, and man as lintian runs it.

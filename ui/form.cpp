@@ -635,9 +635,26 @@ void Form::centreOnScreen()
     if (!screen)
         return;
     const QRect area = screen->geometry();
-    const QSize outer = frameGeometry().size().expandedTo(size());
-    move(area.x() + qRound((area.width() - outer.width()) / 2.0),
-         area.y() + qRound((area.height() - outer.height()) / 2.0));
+    QRect work = screen->availableGeometry();
+    // At a fractional scale Qt rounds the work area's edges to whole unscaled pixels, and a
+    // window's position back: keep a pixel clear of each edge so that it stays inside.
+    if (const qreal ratio = screen->devicePixelRatio(); ratio != std::floor(ratio))
+        work = work.adjusted(1, 1, -1, -1);
+    QSize outer = frameGeometry().size().expandedTo(size());
+    if (outer == size())
+        outer = outer.grownBy(s_expectedFrame);
+    int x = area.x() + qRound((area.width() - outer.width()) / 2.0);
+    int y = area.y() + qRound((area.height() - outer.height()) / 2.0);
+    x = std::max(std::min(x, work.x() + work.width() - outer.width()), work.x());
+    y = std::max(std::min(y, work.y() + work.height() - outer.height()), work.y());
+    move(x, y);
+}
+
+QMargins Form::s_expectedFrame;
+
+void Form::setExpectedFrame(QMargins frame)
+{
+    s_expectedFrame = frame;
 }
 
 QObject* Form::find(const char* name, int index) const

@@ -73,8 +73,13 @@ public:
     void build(std::span<const ElementSpec> rows);
     void buildButtons(std::span<const ButtonSpec> rows);
 
-    // Centres the whole window (frame included) on its screen.
+    // Centres the whole window (frame included) on its screen, then moves it as little as
+    // needed to lie wholly inside the screen's work area (clear of panels and taskbars);
+    // where it is larger than that, its top-left corner stays in view.
     void centreOnScreen();
+    // The frame the window system is expected to add, for windows not shown yet, whose real
+    // frame Qt does not know: none unless the start-up measured it.
+    static void setExpectedFrame(QMargins frame);
 
     // A control by its full name ("Label9(3)"): an element or a button.
     QObject* control(const QString& name) const { return m_controls.value(name); }
@@ -136,6 +141,7 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
+    static QMargins s_expectedFrame;
     friend class Element;
     void registerControl(const char* name, int index, QObject* control);
     QObject* find(const char* name, int index) const;

@@ -89,7 +89,7 @@ Section "Nimbra"
 
   CreateShortcut "$SMPROGRAMS\Nimbra.lnk" "$INSTDIR\nimbra.exe" "" "$INSTDIR\nimbra.exe" 0 \
     SW_SHOWNORMAL "" "Nimbra: che cos'è il clima"
-  CreateShortcut "$SMPROGRAMS\Nimbra (LIM).lnk" "$INSTDIR\nimbra.exe" "--scala 2" "$INSTDIR\nimbra.exe" 0 \
+  CreateShortcut "$SMPROGRAMS\Nimbra (LIM).lnk" "$INSTDIR\nimbra.exe" "--scala auto" "$INSTDIR\nimbra.exe" 0 \
     SW_SHOWNORMAL "" "Nimbra ingrandito per la lavagna interattiva"
 
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
