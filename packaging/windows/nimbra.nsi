@@ -39,7 +39,8 @@ VIAddVersionKey /LANG=1040 LegalCopyright "${PUBLISHER}, GPL-3.0-or-later"
 Var OldDir      ; the folder of the install this one replaces ("" when none)
 Var OldVersion
 Var OldSize
-Var Existing    ; the deepest folder on the way to $INSTDIR that existed (CheckFolder)
+Var Target      ; the folder CheckFolder looks at
+Var Existing    ; the deepest folder on the way to it that existed
 Var Phase       ; how far the install got, for Undo: 1 moving aside, 2 writing files, 3 the entry
 
 !define MUI_ICON "${ICON}"
@@ -82,41 +83,41 @@ Function ReadFolderOption
   ${Loop}
 FunctionEnd
 
-; Whether $INSTDIR can hold Nimbra: the full path of a folder (C:\... or \\server\share\...) on
+; Whether the folder $Target can hold Nimbra: the full path of a folder (C:\... or \\server\share\...) on
 ; a drive that exists, not a file, that this user may write in. Creates nothing that it does
 ; not remove again. Sets $Failure (0, EXIT_BAD_FOLDER or EXIT_NO_RIGHTS), $Reason and $Existing.
 Function CheckFolder
   StrCpy $Failure 0
   StrCpy $Existing ""
-  StrCpy $0 $INSTDIR 2
-  StrCpy $1 $INSTDIR 2 1
-  StrLen $2 $INSTDIR
+  StrCpy $0 $Target 2
+  StrCpy $1 $Target 2 1
+  StrLen $2 $Target
   ${If} $0 == "\\"
     ; the root of a share is \\server\share, up to its second backslash
     StrCpy $3 2
     StrCpy $5 0
     ${DoWhile} $3 < $2
-      StrCpy $4 $INSTDIR 1 $3
+      StrCpy $4 $Target 1 $3
       ${If} $4 == "\"
         IntOp $5 $5 + 1
         ${IfThen} $5 = 2 ${|} ${Break} ${|}
       ${EndIf}
       IntOp $3 $3 + 1
     ${Loop}
-    StrCpy $6 $INSTDIR $3
+    StrCpy $6 $Target $3
     StrCpy $6 "$6\"
     StrCpy $3 2
   ${ElseIf} $1 == ":\"
-    StrCpy $6 $INSTDIR 3
+    StrCpy $6 $Target 3
     StrCpy $3 3
   ${Else}
     StrCpy $Failure ${EXIT_BAD_FOLDER}
-    StrCpy $Reason "«$INSTDIR» non è il percorso completo di una cartella.$\r$\n$\r$\nScrivi il percorso intero, per esempio C:\Programmi\Nimbra (con /D=, per ultimo e senza virgolette)."
+    StrCpy $Reason "«$Target» non è il percorso completo di una cartella.$\r$\n$\r$\nScrivi il percorso intero, per esempio C:\Programmi\Nimbra (con /D=, per ultimo e senza virgolette)."
     Return
   ${EndIf}
   ; characters that no file or folder name may hold
   ${DoWhile} $3 < $2
-    StrCpy $4 $INSTDIR 1 $3
+    StrCpy $4 $Target 1 $3
     ${If} $4 == "/"
     ${OrIf} $4 == ":"
     ${OrIf} $4 == "*"
@@ -126,7 +127,7 @@ Function CheckFolder
     ${OrIf} $4 == ">"
     ${OrIf} $4 == "|"
       StrCpy $Failure ${EXIT_BAD_FOLDER}
-      StrCpy $Reason "«$INSTDIR» non è un nome di cartella valido: non può contenere il carattere $4.$\r$\n$\r$\n/D= va scritto per ultimo e senza virgolette."
+      StrCpy $Reason "«$Target» non è un nome di cartella valido: non può contenere il carattere $4.$\r$\n$\r$\n/D= va scritto per ultimo e senza virgolette."
       Return
     ${EndIf}
     IntOp $3 $3 + 1
@@ -134,11 +135,11 @@ Function CheckFolder
   System::Call 'kernel32::GetFileAttributesW(w "$6") i.r4'
   ${If} $4 = -1
     StrCpy $Failure ${EXIT_BAD_FOLDER}
-    StrCpy $Reason "L'unità $6 non esiste su questo computer: non si può installare Nimbra in «$INSTDIR»."
+    StrCpy $Reason "L'unità $6 non esiste su questo computer: non si può installare Nimbra in «$Target»."
     Return
   ${EndIf}
   ; the deepest part of the path that exists must be a folder
-  StrCpy $Existing $INSTDIR
+  StrCpy $Existing $Target
   ${Do}
     System::Call 'kernel32::GetFileAttributesW(w "$Existing") i.r4'
     ${IfThen} $4 <> -1 ${|} ${Break} ${|}
@@ -149,13 +150,13 @@ Function CheckFolder
   ${If} $4 <> -1
   ${AndIf} $5 = 0
     StrCpy $Failure ${EXIT_BAD_FOLDER}
-    StrCpy $Reason "«$Existing» è un file, non una cartella: non si può installare Nimbra in «$INSTDIR»."
+    StrCpy $Reason "«$Existing» è un file, non una cartella: non si può installare Nimbra in «$Target»."
     Return
   ${EndIf}
   ; may this user write there? A file that removes itself when closed says so.
   ClearErrors
-  CreateDirectory $INSTDIR
-  StrCpy $7 $INSTDIR
+  CreateDirectory $Target
+  StrCpy $7 $Target
   ${If} ${Errors}
     StrCpy $7 $Existing
   ${EndIf}
@@ -164,9 +165,9 @@ Function CheckFolder
   Pop $0
   ${If} $1 P<> -1
     System::Call 'kernel32::CloseHandle(p r1)'
-    ${If} $7 != $INSTDIR
+    ${If} $7 != $Target
       StrCpy $Failure ${EXIT_BAD_FOLDER}
-      StrCpy $Reason "Non si può creare la cartella «$INSTDIR»."
+      StrCpy $Reason "Non si può creare la cartella «$Target»."
     ${EndIf}
   ${ElseIf} $0 = 5
     StrCpy $Failure ${EXIT_NO_RIGHTS}
@@ -178,9 +179,9 @@ Function CheckFolder
   Call RemoveCreatedFolders
 FunctionEnd
 
-; Removes the empty folders made on the way from $Existing to $INSTDIR.
+; Removes the empty folders made on the way from $Existing to $Target.
 Function RemoveCreatedFolders
-  StrCpy $0 $INSTDIR
+  StrCpy $0 $Target
   ${DoWhile} $0 != $Existing
     ${IfThen} $0 == "" ${|} ${Break} ${|}
     RMDir $0
@@ -217,11 +218,13 @@ Function .onInit
     !insertmacro QuitWith
   ${EndIf}
   ${If} $R1 != ""
-    StrCpy $INSTDIR $R1
+    ; checked before $INSTDIR holds it: NSIS drops the characters that a path may not have
+    StrCpy $Target $R1
     Call CheckFolder
     ${If} $Failure <> 0
       !insertmacro QuitWith
     ${EndIf}
+    StrCpy $INSTDIR $Target
   ${ElseIf} $OldDir != ""
     StrCpy $INSTDIR $OldDir
   ${ElseIf} $AllUsers == 1
@@ -235,6 +238,7 @@ Function .onInit
 FunctionEnd
 
 Function DirectoryLeave
+  StrCpy $Target $INSTDIR
   Call CheckFolder
   ${If} $Failure <> 0
     MessageBox MB_ICONSTOP|MB_OK "$Reason"
@@ -283,6 +287,7 @@ FunctionEnd
 
 ; Puts everything back as it was before this run, as far as it got.
 Function Undo
+  SetOutPath "$TEMP"  ; a folder that is a process's current one cannot be removed
   ${If} $Phase >= 2
     !insertmacro ForEachFile DeleteWritten "$INSTDIR"
     !insertmacro DeleteWritten "${SHORTCUT}"
@@ -312,6 +317,7 @@ Section "Nimbra"
   StrCpy $Phase 0
 
   ; The folder may have been chosen on the page, and Nimbra started meanwhile.
+  StrCpy $Target $INSTDIR
   Call CheckFolder
   ${If} $Failure <> 0
     !insertmacro QuitWith
