@@ -125,7 +125,7 @@ expect 32 'C:\setup.exe /S'
 [[ $(state "$per_user") == "$before" ]] || fail "$CASE: the silent install changed the install"
 still_running
 # Interactively: the question, asked again on Riprova while Nimbra runs; Annulla ends with 32.
-wine 'C:\setup.exe' >/dev/null 2>&1 & setup=$!
+LC_ALL=it_IT.UTF-8 wine 'C:\setup.exe' >/dev/null 2>&1 & setup=$!
 box=$(wait_for_window "Installazione di Nimbra" 60) || fail "$CASE: no question about the running copy"
 sleep 0.5
 screenshot "$OUT/running-question.png"
@@ -139,19 +139,23 @@ wait "$setup"; rc=$?
 [[ $(state "$per_user") == "$before" ]] || fail "$CASE: Annulla changed the install"
 still_running
 # Closed in the meantime, Riprova goes on to the installer's pages.
-wine 'C:\setup.exe' >/dev/null 2>&1 & setup=$!
+LC_ALL=it_IT.UTF-8 wine 'C:\setup.exe' >/dev/null 2>&1 & setup=$!
 box=$(wait_for_window "Installazione di Nimbra" 60) || fail "$CASE: no question the second time"
 kill -9 "$NIMBRA_PID"; wait "$NIMBRA_PID" 2>/dev/null
 for _ in $(seq 50); do [[ -z $(windows_named NIMBRA) ]] && break; sleep 0.1; done
-press "$box" Return || fail "$CASE: the question took no Riprova"
+# One key only: Wine may reuse the box's X window for the first page, which must not get it.
+xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box" 2>/dev/null
+xdotool key Return
 page=""
 for _ in $(seq 100); do
-  page=$(windows_named "Installazione di Nimbra" | head -n1)
-  [[ -n $page ]] && (( $(width "$page") >= 400 )) && break
-  page=""; sleep 0.2
+  for id in $(windows_named "Installazione di Nimbra"); do
+    (( $(width "$id") >= 400 )) && page=$id
+  done
+  [[ -n $page ]] && break
+  sleep 0.2
 done
-[[ -n $page ]] || fail "$CASE: Riprova after closing Nimbra did not go on to the installer"
 screenshot "$OUT/running-retried.png"
+[[ -n $page ]] || fail "$CASE: Riprova after closing Nimbra did not go on to the installer"
 kill -9 "$setup"; wait "$setup" 2>/dev/null
 
 new_case "uninstall while running"
