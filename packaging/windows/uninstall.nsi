@@ -20,7 +20,8 @@ OutFile "${OUTFILE}"
   RequestExecutionLevel user
 !endif
 BrandingText "${NAME} ${VERSION}"
-ShowInstDetails show
+ShowInstDetails hide
+CompletedText "Rimozione completata"
 
 VIProductVersion 1.0.0.0
 VIFileVersion 1.0.0.0
