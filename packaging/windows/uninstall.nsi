@@ -91,9 +91,14 @@ Function .onInit
   !insertmacro UseScope
 
   ; An uninstaller left in a folder that the entry no longer names removes only that folder.
+  ; Both are compared in their long form, as either may have been given with short names.
   ReadRegStr $0 SHCTX "${UNINSTALL_KEY}" "InstallLocation"
+  System::Call 'kernel32::GetLongPathNameW(w "$0", w .r1, i ${NSIS_MAX_STRLEN}) i.r2'
+  ${IfThen} $2 <> 0 ${|} StrCpy $0 $1 ${|}
+  System::Call 'kernel32::GetLongPathNameW(w "$INSTDIR", w .r1, i ${NSIS_MAX_STRLEN}) i.r2'
+  ${IfThen} $2 = 0 ${|} StrCpy $1 $INSTDIR ${|}
   StrCpy $OwnsEntry 0
-  ${If} $0 == $INSTDIR
+  ${If} $0 == $1
     StrCpy $OwnsEntry 1
   ${EndIf}
 
