@@ -8,7 +8,8 @@
 #   where Return answers No;
 # - the installer, silent, per user and for all users: files, Start-menu shortcuts and the
 #   "Programs and Features" entry, the installed program's menu, then a silent uninstall that
-#   leaves nothing.
+#   leaves nothing;
+# - the installer's deployment cases: tests/wine_installer.sh.
 #   bash tests/wine_windows.sh <dir with the Windows release> <Linux nimbra> [scratch dir]
 set -uo pipefail
 WIN=$(cd "$1" && pwd); LINUX=$(realpath "$2"); OUT=${3:-$(mktemp -d)}; mkdir -p "$OUT"; OUT=$(cd "$OUT" && pwd)
@@ -251,5 +252,8 @@ check_install "all users" "$dir" "$menu_dir" HKLM
 timeout 120 wine "$dir/uninstall.exe" /S || fail "the silent uninstall for all users failed"
 check_gone "all users" "$dir" "$menu_dir" HKLM
 echo "installer, all users: PASS" >&2
+
+# The deployment cases (a running copy, unusable folders, upgrades, exit codes), each in a prefix of its own.
+bash "$HERE/wine_installer.sh" "$WIN" "$OUT/installer" || fail "the installer failed a deployment case (see above)"
 
 echo "PASS: Windows release under Wine (shots in $OUT)"

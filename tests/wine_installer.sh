@@ -1,0 +1,261 @@
+#!/usr/bin/env bash
+# The installer in the cases a school's deployment meets, under Wine on Xvfb, each case in a
+# fresh Wine prefix. Exit codes are read through cmd.exe, which gives them whole (Unix keeps
+# only their low byte):
+# - over a running Nimbra: silently 32 and nothing changed, the program still running;
+#   interactively the question "Riprova / Annulla" (Riprova asks again while it runs, and goes
+#   on once it is closed; Annulla ends with 32);
+# - uninstall while running: 32 and nothing removed;
+# - "uninstall.exe /S" as the README gives it returns 0 once the program, its shortcuts and its
+#   entry are gone, and the folder follows within seconds;
+# - /D= a file, a missing drive, a relative path, quoted, not last (267), or a folder that may
+#   not be written (5): no files, no entry, no shortcut;
+# - folder A, then again without /D= (upgraded in A), then /D= B: one copy, in B, one entry;
+# - a failure while writing (the Start-menu folder is a file) ends with 1603 and puts the
+#   previous install back as it was;
+# - for all users: Program Files, HKLM, an uninstaller whose manifest asks for administrator
+#   rights (the per-user one does not), and its silent uninstall.
+#   bash tests/wine_installer.sh <dir with the Windows release> [scratch dir]
+set -uo pipefail
+WIN=$(cd "$1" && pwd); OUT=${2:-$(mktemp -d)}; mkdir -p "$OUT"; OUT=$(cd "$OUT" && pwd)
+HERE=$(cd "$(dirname "$0")" && pwd)
+source "$HERE/lib_xvfb.sh"
+source "$HERE/lib_wine.sh"
+SETUP=$WIN/nimbra-1.00-setup.exe
+[[ -f $SETUP && -f $WIN/nimbra.exe ]] || fail "$WIN lacks nimbra.exe or the installer: run scripts/windows.sh"
+
+xvfb_start
+trap 'wine_prefix_stop; xvfb_stop' EXIT
+
+uninstall_key='Software\Microsoft\Windows\CurrentVersion\Uninstall\Nimbra'
+per_user='C:\users\'"$(id -un)"'\AppData\Local\Programs\Nimbra'
+
+# A fresh prefix for each case, with the paths the checks look at.
+new_case() {  # name
+  CASE=$1
+  wine_prefix_stop
+  wine_prefix_start || fail "$CASE: no Wine prefix could be made"
+  cp "$SETUP" "$WINEPREFIX/drive_c/setup.exe"
+  USER_MENU="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
+  COMMON_MENU="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"
+  echo "-- $CASE" >&2
+}
+
+unix_path() { winepath -u "$1" 2>/dev/null | tr -d '\r'; }
+
+# Runs one Windows command line from a batch file, as a deployment script would, and sets RC
+# to its exit code.
+run() {  # "command line"
+  printf '@echo off\r\n%s\r\necho EXIT=%%ERRORLEVEL%%\r\n' "$1" >"$WINEPREFIX/drive_c/run.bat"
+  RC=$(timeout 180 wine cmd /c 'C:\run.bat' 2>/dev/null | tr -d '\r' | sed -n 's/^EXIT=//p' | tail -n1)
+  [[ -n $RC ]] || fail "$CASE: no exit code from: $1"
+}
+
+expect() {  # code "command line"
+  run "$2"
+  [[ $RC == "$1" ]] || fail "$CASE: \"$2\" ended with ${RC}, not $1"
+}
+
+entry() {  # hive: the entry's values, nothing when there is none
+  local v
+  v=$(wine reg query "$1\\$uninstall_key" 2>/dev/null) || return 0
+  tr -d '\r' <<<"$v" | grep -E '^ +[A-Za-z]'
+}
+
+location() { entry "$1" | sed -n 's/^ *InstallLocation *REG_SZ *//p'; }
+
+# Everything an install consists of, as a text to compare before and after.
+state() {  # windows-folder
+  local dir; dir=$(unix_path "$1")
+  (cd "$dir" 2>/dev/null && for f in *; do [[ -e $f ]] && echo "$f $(md5sum <"$f" | cut -c1-12)"; done)
+  ls "$USER_MENU" "$COMMON_MENU" 2>/dev/null | grep -i nimbra
+  entry HKCU; entry HKLM
+}
+
+expect_installed() {  # windows-folder hive start-menu
+  local dir; dir=$(unix_path "$1")
+  [[ $(cd "$dir" 2>/dev/null && ls | tr '\n' ' ') == "LICENSE.txt nimbra.exe uninstall.exe " ]] \
+    || fail "$CASE: $1 holds $(ls "$dir" 2>&1 | tr '\n' ' ')"
+  cmp -s "$dir/nimbra.exe" "$WIN/nimbra.exe" || fail "$CASE: $1\\nimbra.exe is not the built one"
+  [[ $(location "$2") == "$1" ]] || fail "$CASE: the entry under $2 names $(location "$2"), not $1"
+  local lnk
+  for lnk in "$3/Nimbra.lnk" "$3/Nimbra (LIM).lnk"; do
+    strings -el "$lnk" 2>/dev/null | grep -qiF "$1\\nimbra.exe" || fail "$CASE: $lnk does not start $1\\nimbra.exe"
+  done
+}
+
+expect_nothing() {  # windows-folder...: no entry, no shortcut, none of the folders
+  [[ -z $(entry HKCU)$(entry HKLM) ]] || fail "$CASE: an entry was written"$'\n'"$(entry HKCU)$(entry HKLM)"
+  [[ -z $(ls "$USER_MENU" "$COMMON_MENU" 2>/dev/null | grep -i nimbra) ]] || fail "$CASE: a shortcut was made"
+  local d
+  for d in "$per_user" "$@"; do
+    [[ ! -e $(unix_path "$d") ]] || fail "$CASE: $d was made"
+  done
+}
+
+start_nimbra() {  # windows-folder: starts its nimbra.exe, sets NIMBRA_PID
+  wine "$(unix_path "$1")/nimbra.exe" >/dev/null 2>&1 &
+  NIMBRA_PID=$!
+  wait_for_window NIMBRA 60 >/dev/null || fail "$CASE: the installed Nimbra did not start"
+}
+
+still_running() {
+  kill -0 "$NIMBRA_PID" 2>/dev/null && [[ -n $(windows_named NIMBRA) ]] || fail "$CASE: Nimbra no longer runs"
+}
+
+# Keys go to the window that has the focus, as a person's would: activate the box, then type.
+press() {  # window-id key
+  local id=$1; shift
+  for _ in 1 2 3 4 5; do
+    xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus --sync "$id" 2>/dev/null
+    xdotool key "$@" 2>/dev/null
+    for _ in $(seq 10); do [[ $(xwininfo -id "$id" 2>/dev/null) == *IsViewable* ]] || return 0; sleep 0.1; done
+  done
+  return 1
+}
+
+width() { xwininfo -id "$1" | awk '/^  Width:/{print $2}'; }
+
+# --- A running Nimbra ------------------------------------------------------------------------
+new_case "install over a running copy"
+expect 0 'C:\setup.exe /S'
+start_nimbra "$per_user"
+before=$(state "$per_user")
+expect 32 'C:\setup.exe /S'
+[[ $(state "$per_user") == "$before" ]] || fail "$CASE: the silent install changed the install"
+still_running
+# Interactively: the question, asked again on Riprova while Nimbra runs; Annulla ends with 32.
+LC_ALL=it_IT.UTF-8 wine 'C:\setup.exe' >/dev/null 2>&1 & setup=$!
+box=$(wait_for_window "Installazione di Nimbra" 60) || fail "$CASE: no question about the running copy"
+sleep 0.5
+screenshot "$OUT/running-question.png"
+(( $(width "$box") < 600 )) || fail "$CASE: the installer's pages came before the question"
+press "$box" Return || fail "$CASE: the question took no Riprova"
+box=$(wait_for_window "Installazione di Nimbra" 20) || fail "$CASE: Riprova did not ask again while Nimbra runs"
+press "$box" Escape || fail "$CASE: the question took no Annulla"
+wait_gone "$setup" 30 || fail "$CASE: the installer did not end on Annulla"
+wait "$setup"; rc=$?
+[[ $rc == 32 ]] || fail "$CASE: Annulla ended with $rc, not 32"
+[[ $(state "$per_user") == "$before" ]] || fail "$CASE: Annulla changed the install"
+still_running
+# Closed in the meantime, Riprova goes on to the installer's pages.
+LC_ALL=it_IT.UTF-8 wine 'C:\setup.exe' >/dev/null 2>&1 & setup=$!
+box=$(wait_for_window "Installazione di Nimbra" 60) || fail "$CASE: no question the second time"
+kill -9 "$NIMBRA_PID"; wait "$NIMBRA_PID" 2>/dev/null
+for _ in $(seq 50); do [[ -z $(windows_named NIMBRA) ]] && break; sleep 0.1; done
+# One key only: Wine may reuse the box's X window for the first page, which must not get it.
+xdotool windowactivate --sync "$box" 2>/dev/null || xdotool windowfocus --sync "$box" 2>/dev/null
+xdotool key Return
+page=""
+for _ in $(seq 100); do
+  for id in $(windows_named "Installazione di Nimbra"); do
+    (( $(width "$id") >= 400 )) && page=$id
+  done
+  [[ -n $page ]] && break
+  sleep 0.2
+done
+screenshot "$OUT/running-retried.png"
+[[ -n $page ]] || fail "$CASE: Riprova after closing Nimbra did not go on to the installer"
+kill -9 "$setup"; wait "$setup" 2>/dev/null
+
+new_case "uninstall while running"
+expect 0 'C:\setup.exe /S'
+start_nimbra "$per_user"
+before=$(state "$per_user")
+expect 32 "\"$per_user\\uninstall.exe\" /S"
+[[ $(state "$per_user") == "$before" ]] || fail "$CASE: something was removed"
+still_running
+
+# --- The documented silent uninstall --------------------------------------------------------
+new_case "uninstall.exe /S waits"
+expect 0 'C:\setup.exe /S'
+expect 0 "\"$per_user\\uninstall.exe\" /S"
+dir=$(unix_path "$per_user")
+[[ ! -e $dir/nimbra.exe && ! -e $dir/LICENSE.txt ]] || fail "$CASE: it returned before the program was removed"
+[[ -z $(entry HKCU) && -z $(ls "$USER_MENU" | grep -i nimbra) ]] || fail "$CASE: it returned before the entry and the shortcuts were removed"
+for _ in $(seq 100); do [[ -e $dir ]] || break; sleep 0.1; done
+[[ ! -e $dir ]] || fail "$CASE: the folder is still there 10 s later ($(ls "$dir"))"
+
+# --- Folders that cannot be used ------------------------------------------------------------
+# A folder this user may not write: a read-only one, or for root (who writes anywhere) a drive
+# on sysfs, where nothing can be created.
+unwritable() {
+  if [[ $(id -u) == 0 ]]; then
+    ln -s /sys/kernel "$WINEPREFIX/dosdevices/r:"
+    echo 'R:\Nimbra'
+  else
+    mkdir "$WINEPREFIX/drive_c/sola lettura"; chmod 555 "$WINEPREFIX/drive_c/sola lettura"
+    echo 'C:\sola lettura\Nimbra'
+  fi
+}
+while IFS='|' read -r name code args; do
+  new_case "/D= $name"
+  touch "$WINEPREFIX/drive_c/un file"
+  [[ $args == *UNWRITABLE* ]] && args=${args/UNWRITABLE/$(unwritable)}
+  expect "$code" "C:\\setup.exe $args"
+  expect_nothing 'C:\un file\Nimbra' 'C:\Nimbra' 'C:\Scuola'
+  [[ -f $WINEPREFIX/drive_c/un\ file ]] || fail "$CASE: the file was touched"
+done <<'CASES'
+a file|267|/S /D=C:\un file
+below a file|267|/S /D=C:\un file\Nimbra
+a missing drive|267|/S /D=Q:\Nimbra
+a relative path|267|/S /D=Scuola\Nimbra
+quoted|267|/S "/D=C:\Nimbra"
+not last|267|/S /D=C:\Nimbra /ALLUSERS
+an unwritable folder|5|/S /D=UNWRITABLE
+CASES
+
+# --- Upgrades ---------------------------------------------------------------------------------
+new_case "folder A, again, then folder B"
+A='C:\Scuola A\Nimbra'; B='C:\Scuola B\Nimbra'
+expect 0 "C:\\setup.exe /S /D=$A"
+expect_installed "$A" HKCU "$USER_MENU"
+expect 0 'C:\setup.exe /S'
+expect_installed "$A" HKCU "$USER_MENU"
+[[ ! -e $(unix_path "$per_user") ]] || fail "$CASE: a second copy in the default folder"
+expect 0 "C:\\setup.exe /S /D=$B"
+expect_installed "$B" HKCU "$USER_MENU"
+[[ ! -e $(unix_path "$A") ]] || fail "$CASE: the copy in A was left ($(ls "$(unix_path "$A")"))"
+[[ -z $(entry HKLM) ]] || fail "$CASE: an entry under HKLM as well"
+
+new_case "a failure while writing undoes the upgrade"
+expect 0 "C:\\setup.exe /S /D=$A"
+rm -rf "$USER_MENU"; touch "$USER_MENU"
+before=$(state "$A")
+expect 1603 "C:\\setup.exe /S /D=$B"
+[[ $(state "$A") == "$before" ]] || fail "$CASE: the previous install was not put back"$'\n'"$(state "$A")"
+[[ ! -e $(unix_path "$B") ]] || fail "$CASE: $B was left"
+
+# --- For all users ----------------------------------------------------------------------------
+# Which rights a program's manifest asks Windows for.
+execution_level() {  # exe
+  /usr/bin/python3 - "$1" <<'PY'
+import re, sys
+import pefile
+pe = pefile.PE(sys.argv[1])
+for kind in pe.DIRECTORY_ENTRY_RESOURCE.entries:
+    if kind.id == pefile.RESOURCE_TYPE["RT_MANIFEST"]:
+        for entry in kind.directory.entries:
+            for lang in entry.directory.entries:
+                text = pe.get_data(lang.data.struct.OffsetToData, lang.data.struct.Size).decode("utf-8", "replace")
+                found = re.search(r'requestedExecutionLevel[^>]*level="([^"]+)"', text)
+                print(found.group(1) if found else "none")
+PY
+}
+
+new_case "all users"
+expect 0 'C:\setup.exe /S'
+[[ $(execution_level "$(unix_path "$per_user")/uninstall.exe") == asInvoker ]] \
+  || fail "$CASE: the per-user uninstaller asks for $(execution_level "$(unix_path "$per_user")/uninstall.exe")"
+expect 0 'C:\setup.exe /S /ALLUSERS'
+all='C:\Program Files\Nimbra'
+expect_installed "$all" HKLM "$COMMON_MENU"
+level=$(execution_level "$(unix_path "$all")/uninstall.exe")
+[[ $level == requireAdministrator ]] || fail "$CASE: the all-users uninstaller asks for $level, not requireAdministrator"
+expect 0 "\"$all\\uninstall.exe\" /S"
+[[ -z $(entry HKLM) && -z $(ls "$COMMON_MENU" | grep -i nimbra) ]] || fail "$CASE: the all-users entry or shortcuts were left"
+for _ in $(seq 100); do [[ -e $(unix_path "$all") ]] || break; sleep 0.1; done
+[[ ! -e $(unix_path "$all") ]] || fail "$CASE: Program Files\\Nimbra was left"
+expect_installed "$per_user" HKCU "$USER_MENU"
+
+echo "PASS: installer deployment cases under Wine (shots in $OUT)"
