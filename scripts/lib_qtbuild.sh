@@ -163,7 +163,11 @@ qtbuild_percent() {
   for ((i = 0; i < upto; i++)); do sum=$((sum + QTBUILD_SHARES[i])); done
   fraction=$(tail -c +"$((offset + 1))" "$QTBUILD_LOG" 2>/dev/null | grep -aoE '^\[[0-9]+/[0-9]+\]' | tail -n1 | tr -d '[]')
   if [[ -n $fraction && ${fraction#*/} -gt 0 ]]; then
-    sum=$((sum + QTBUILD_SHARES[upto] * ${fraction%/*} / ${fraction#*/}))
+    local made=${fraction%/*} total=${fraction#*/} edges=$QTBUILD_WORK/.edges-${QTBUILD_STEPS[upto]} first
+    # A build that goes on counts only what is left: measure it against the first run's total.
+    first=$(cat "$edges" 2>/dev/null || echo 0)
+    if ((first > total)); then made=$((first - total + made)) total=$first; else echo "$total" >"$edges"; fi
+    sum=$((sum + QTBUILD_SHARES[upto] * made / total))
   fi
   echo "$sum"
 }
@@ -240,16 +244,19 @@ qtbuild_finish() {
 
 # --- Parts of the test suite that need a Qt of their own ----------------------------------
 
-# qtbuild_part LABEL BUILD… -- TEST…: runs BUILD (a script that builds its Qt through this
-# file, then the program); when it was skipped at the deadline (status 75), so is the part,
-# and its line goes into QTBUILD_SUMMARY; otherwise TEST runs. Fails when either fails.
+# qtbuild_part LABEL MINUTES BUILD… -- TEST…: runs BUILD (a script that builds its Qt through
+# this file, then the program), with its Qt held to MINUTES before NIMBRA_QT_DEADLINE, the
+# time the part itself needs once its Qt is there. When the Qt was not finished in time
+# (status 75), the part is skipped and its line goes into QTBUILD_SUMMARY; otherwise TEST runs.
+# Returns non-zero when the build or the tests fail.
 QTBUILD_SUMMARY=()
 qtbuild_part() {
-  local label=$1 build=() status out; shift
+  local label=$1 reserve=$2 build=() status out deadline=${NIMBRA_QT_DEADLINE:-}; shift 2
   while (($#)) && [[ $1 != -- ]]; do build+=("$1"); shift; done
   shift
+  [[ -n $deadline ]] && deadline=$((deadline - reserve * 60))
   out=$(mktemp)
-  { set +e; "${build[@]}"; echo $? >"$out.status"; } | tee "$out"
+  { set +e; NIMBRA_QT_DEADLINE=$deadline "${build[@]}"; echo $? >"$out.status"; } | tee "$out"
   status=$(cat "$out.status")
   if ((status == QTBUILD_SKIPPED)); then
     QTBUILD_SUMMARY+=("$(grep -a -m1 "^$label: SKIPPED" "$out" || echo "$label: SKIPPED")")

@@ -30,7 +30,7 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 source scripts/lib_qtbuild.sh
 failed=0
-qtbuild_part Windows scripts/windows.sh --tests -- \
+qtbuild_part Windows 10 scripts/windows.sh --tests -- \
   bash tests/wine_windows.sh build/windows build/release/nimbra build/wine-test || failed=1
 
 echo

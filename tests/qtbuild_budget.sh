@@ -8,13 +8,17 @@ fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cat >"$tmp/fake_ninja.sh" <<'SH'
 #!/usr/bin/env bash
-# fake_ninja.sh DIR N SECONDS: N objects, one every SECONDS; fails while DIR/poison exists.
+# fake_ninja.sh DIR N SECONDS: N objects, one every SECONDS, counted as Ninja counts them
+# (only those still to make); fails while DIR/poison exists.
 set -eu
 [[ ! -e $1/poison ]] || { echo "poisoned build folder" >&2; exit 1; }
 mkdir -p "$1"
+left=0
+for ((i = 1; i <= $2; i++)); do [[ -e $1/obj$i ]] || left=$((left + 1)); done
+n=0
 for ((i = 1; i <= $2; i++)); do
   [[ -e $1/obj$i ]] && continue
-  sleep "$3"; echo "$i" >"$1/obj$i"; echo "[$i/$2] Building CXX object obj$i"
+  sleep "$3"; echo "$i" >"$1/obj$i"; n=$((n + 1)); echo "[$n/$left] Building CXX object obj$i"
 done
 SH
 cat >"$tmp/build.sh" <<SH
@@ -47,13 +51,23 @@ grep -qE '^Fake: SKIPPED — Qt for Fake is not built yet on this machine \(abou
 percent=$(grep -oE 'about [0-9]+' <<<"$out" | grep -oE '[0-9]+')
 made=$(objects)
 ((made > 0 && made < 20)) || fail "the stopped build kept $made of 20 objects"
-((percent > 10 && percent < 90)) || fail "the build is said to be $percent % done with $made of 20 objects"
+# configure is 10 % of the whole, the objects 80 %: one object is 4 %.
+near() { (( $1 - (10 + 80 * $2 / 20) <= 4 && (10 + 80 * $2 / 20) - $1 <= 4 )); }
+near "$percent" "$made" || fail "the build is said to be $percent % done with $made of 20 objects"
 [[ ! -e $tmp/cache/qt-fake/.complete ]] || fail "a stopped build was sealed"
+
+# A second short run goes on from there, and says so: the share done only grows.
+set +e
+out=$(NIMBRA_QT_DEADLINE=$(( $(date +%s) + 2 )) OBJ_SECONDS=0.3 "$tmp/build.sh"); status=$?
+set -e
+again=$(grep -oE 'about [0-9]+' <<<"$out" | grep -oE '[0-9]+')
+[[ $status -eq 75 ]] && ((again > percent && $(objects) > made)) && near "$again" "$(objects)" \
+  || fail "the second run went from $percent % ($made objects) to '$again' % ($(objects) objects), status $status"
 
 # What qtbuild_part makes of it: skipped, not failed; the tests of the part do not run.
 (
   source "$root/scripts/lib_qtbuild.sh"
-  NIMBRA_QT_DEADLINE=$(date +%s) qtbuild_part Fake "$tmp/build.sh" -- touch "$tmp/part-tested" >/dev/null \
+  NIMBRA_QT_DEADLINE=$(date +%s) qtbuild_part Fake 0 "$tmp/build.sh" -- touch "$tmp/part-tested" >/dev/null \
     || fail "a skipped part failed the suite"
   [[ ! -e $tmp/part-tested ]] || fail "the tests of a skipped part ran"
   [[ ${QTBUILD_SUMMARY[0]} == "Fake: SKIPPED — "* ]] || fail "summary: ${QTBUILD_SUMMARY[*]}"
@@ -70,10 +84,19 @@ grep -q 'program built' <<<"$out" || fail "the program was not built after Qt"
 # A ready Qt: nothing is built, whatever the deadline; the part runs its tests.
 (
   source "$root/scripts/lib_qtbuild.sh"
-  NIMBRA_QT_DEADLINE=$(date +%s) qtbuild_part Fake "$tmp/build.sh" -- touch "$tmp/part-tested" >/dev/null \
+  NIMBRA_QT_DEADLINE=$(date +%s) qtbuild_part Fake 0 "$tmp/build.sh" -- touch "$tmp/part-tested" >/dev/null \
     || fail "a ready part failed"
   [[ -e $tmp/part-tested && ${QTBUILD_SUMMARY[0]} == "Fake: ran in full" ]] || fail "a ready part did not run its tests"
   [[ $(runs) -eq 1 ]] || fail "a ready Qt was built again"
+)
+
+# A part whose build or tests fail fails the suite.
+(
+  source "$root/scripts/lib_qtbuild.sh"
+  for part in "false -- true" "$tmp/build.sh -- false"; do
+    # shellcheck disable=SC2086
+    if qtbuild_part Fake 0 $part >/dev/null 2>&1; then fail "the part '$part' did not fail"; fi
+  done
 )
 
 # Damaged caches are built again, never used: a truncated file, a lost file, an install cut
