@@ -9,8 +9,10 @@
 # Qt for Windows is not packaged, so the first run builds a static Qt (qtbase + qtsvg) with
 # MinGW-w64 and keeps it outside the clone, in ${NIMBRA_WINDOWS_CACHE:-~/.cache/nimbra-windows},
 # under a name made of the Qt version and a hash of its build options and toolchain file: a change
-# of either builds a new one. The first run takes 20 to 35 minutes on 8 cores (four times that on
-# 2 cores); later runs take under a minute.
+# of either builds a new one. The first run takes about 5 minutes on 8 cores and 18 on 2; later
+# runs take under a minute. A stopped build goes on at the next run (scripts/lib_qtbuild.sh);
+# under scripts/test.sh it keeps to the test budget (NIMBRA_QT_DEADLINE) and exits with 75 when
+# the budget ends before Qt does.
 #
 # Qt's sources: qtbase from `apt-get source qt6-base` (a deb-src entry is added when the machine
 # has none); qtsvg from the tarball named by NIMBRA_QTSVG_TARBALL, else `apt-get source qt6-svg`,
