@@ -3,12 +3,19 @@
 # tests/wine_windows.sh and scripts/bench.sh; needs DISPLAY, wine and wine64.
 
 wine_prefix_start() {
-  WINE_TMP=$(mktemp -d)
-  export WINEPREFIX=$WINE_TMP/prefix WINEARCH=win64 WINEDEBUG=-all
-  # No Mono or Gecko downloads, and no menu entries written to the host for shortcuts.
-  export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
-  mkdir -p "$WINEPREFIX"
-  wineserver -p && timeout 120 wineboot --init >/dev/null 2>&1
+  # A busy machine can keep the first boot of a prefix past its time: one more try, afresh.
+  local try
+  for try in 1 2; do
+    WINE_TMP=$(mktemp -d)
+    export WINEPREFIX=$WINE_TMP/prefix WINEARCH=win64 WINEDEBUG=-all
+    # No Mono or Gecko downloads, and no menu entries written to the host for shortcuts.
+    export WINEDLLOVERRIDES="mscoree,mshtml=;winemenubuilder.exe=d"
+    mkdir -p "$WINEPREFIX"
+    wineserver -p && timeout 120 wineboot --init >/dev/null 2>&1 && return 0
+    echo "wine: booting a prefix failed (try $try)" >&2
+    wine_prefix_stop
+  done
+  return 1
 }
 
 wine_prefix_stop() {
@@ -17,4 +24,15 @@ wine_prefix_stop() {
   wineserver -w 2>/dev/null
   rm -rf "$WINE_TMP"
   WINE_TMP=""
+}
+
+# Keys go to the window that has the focus, as a person's would: activate the box, then type.
+wine_answer() {  # window-id key...
+  local id=$1; shift
+  for _ in 1 2 3 4 5; do
+    xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus --sync "$id" 2>/dev/null
+    xdotool key "$@" 2>/dev/null
+    for _ in $(seq 10); do [[ $(xwininfo -id "$id" 2>/dev/null) == *IsViewable* ]] || return 0; sleep 0.1; done
+  done
+  return 1
 }

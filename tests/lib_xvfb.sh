@@ -10,13 +10,18 @@ xvfb_start() {
   # -noreset: a start right after the last client quit must not meet a server resetting;
   # -r: no key auto-repeat, which on a busy machine turns one pressed Return into several
   # and answers the next message box before a test can see it.
+  xvfb_server "${XVFB_SCREEN:-1024x768x24}"
+  trap xvfb_stop EXIT
+}
+
+# Starts an X server of the given screen (WxHxD) on a free display; sets XVFB_PID and DISPLAY.
+xvfb_server() {
   local fdfile; fdfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 "${XVFB_SCREEN:-1024x768x24}" -nolisten tcp -noreset -r 3>"$fdfile" >/dev/null 2>&1 &
+  Xvfb -displayfd 3 -screen 0 "$1" -nolisten tcp -noreset -r 3>"$fdfile" >/dev/null 2>&1 &
   XVFB_PID=$!
   for _ in $(seq 100); do [[ -s $fdfile ]] && break; sleep 0.05; done
   DISPLAY=:$(head -n1 "$fdfile"); export DISPLAY
   rm -f "$fdfile"
-  trap xvfb_stop EXIT
 }
 
 # Ends what the test started, with the test: its background jobs get a TERM, so that they

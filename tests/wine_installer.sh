@@ -103,36 +103,30 @@ still_running() {
   kill -0 "$NIMBRA_PID" 2>/dev/null && [[ -n $(windows_named NIMBRA) ]] || fail "$CASE: Nimbra no longer runs"
 }
 
-# Keys go to the window that has the focus, as a person's would: activate the box, then type.
-press() {  # window-id key
-  local id=$1; shift
-  for _ in 1 2 3 4 5; do
-    xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus --sync "$id" 2>/dev/null
-    xdotool key "$@" 2>/dev/null
-    for _ in $(seq 10); do [[ $(xwininfo -id "$id" 2>/dev/null) == *IsViewable* ]] || return 0; sleep 0.1; done
-  done
-  return 1
-}
-
 width() { xwininfo -id "$1" | awk '/^  Width:/{print $2}'; }
 
 # --- A running Nimbra ------------------------------------------------------------------------
+# Installed, then started: the silent command line is refused with 32 and changes nothing.
+refused_while_running() {  # "command line"
+  expect 0 'C:\setup.exe /S'
+  start_nimbra "$per_user"
+  before=$(state "$per_user")
+  expect 32 "$1"
+  [[ $(state "$per_user") == "$before" ]] || fail "$CASE: '$1' changed the install"
+  still_running
+}
+
 new_case "install over a running copy"
-expect 0 'C:\setup.exe /S'
-start_nimbra "$per_user"
-before=$(state "$per_user")
-expect 32 'C:\setup.exe /S'
-[[ $(state "$per_user") == "$before" ]] || fail "$CASE: the silent install changed the install"
-still_running
+refused_while_running 'C:\setup.exe /S'
 # Interactively: the question, asked again on Riprova while Nimbra runs; Annulla ends with 32.
 LC_ALL=it_IT.UTF-8 wine 'C:\setup.exe' >/dev/null 2>&1 & setup=$!
 box=$(wait_for_window "Installazione di Nimbra" 60) || fail "$CASE: no question about the running copy"
 sleep 0.5
 screenshot "$OUT/running-question.png"
 (( $(width "$box") < 600 )) || fail "$CASE: the installer's pages came before the question"
-press "$box" Return || fail "$CASE: the question took no Riprova"
+wine_answer "$box" Return || fail "$CASE: the question took no Riprova"
 box=$(wait_for_window "Installazione di Nimbra" 20) || fail "$CASE: Riprova did not ask again while Nimbra runs"
-press "$box" Escape || fail "$CASE: the question took no Annulla"
+wine_answer "$box" Escape || fail "$CASE: the question took no Annulla"
 wait_gone "$setup" 30 || fail "$CASE: the installer did not end on Annulla"
 wait "$setup"; rc=$?
 [[ $rc == 32 ]] || fail "$CASE: Annulla ended with $rc, not 32"
@@ -159,12 +153,7 @@ screenshot "$OUT/running-retried.png"
 kill -9 "$setup"; wait "$setup" 2>/dev/null
 
 new_case "uninstall while running"
-expect 0 'C:\setup.exe /S'
-start_nimbra "$per_user"
-before=$(state "$per_user")
-expect 32 "\"$per_user\\uninstall.exe\" /S"
-[[ $(state "$per_user") == "$before" ]] || fail "$CASE: something was removed"
-still_running
+refused_while_running "\"$per_user\\uninstall.exe\" /S"
 
 # --- The documented silent uninstall --------------------------------------------------------
 new_case "uninstall.exe /S waits"

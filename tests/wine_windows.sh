@@ -31,17 +31,6 @@ wine_prefix_start || fail "no Wine prefix could be made"
 c_drive=$WINEPREFIX/drive_c
 user_dir=$c_drive/users/$(id -un)
 
-# Keys go to the window that has the focus, as a person's would: activate the box, then type.
-wine_answer() {  # window-id key...
-  local id=$1; shift
-  for _ in 1 2 3 4 5; do
-    xdotool windowactivate --sync "$id" 2>/dev/null || xdotool windowfocus --sync "$id" 2>/dev/null
-    xdotool key "$@" 2>/dev/null
-    for _ in $(seq 10); do [[ $(xwininfo -id "$id" 2>/dev/null) == *IsViewable* ]] || return 0; sleep 0.1; done
-  done
-  return 1
-}
-
 client_size() { xwininfo -id "$1" | awk '/^  Width:/{w=$2} /^  Height:/{h=$2} END{print w "x" h}'; }
 
 # How far a screenshot is from the Linux build's menu, as the largest RMSE (0 equal, 1 opposite)

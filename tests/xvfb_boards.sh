@@ -15,12 +15,7 @@ xvfb_start
 # Each screen size is a server of its own; the first one only lends the test its set-up.
 new_screen() {  # WxH
   kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null
-  local fdfile; fdfile=$(mktemp)
-  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset -r 3>"$fdfile" >/dev/null 2>&1 &
-  XVFB_PID=$!
-  for _ in $(seq 100); do [[ -s $fdfile ]] && break; sleep 0.05; done
-  DISPLAY=:$(head -n1 "$fdfile"); export DISPLAY
-  rm -f "$fdfile"
+  xvfb_server "$1x24"
 }
 
 # The outer rectangle of a window, frame included: x y w h.
