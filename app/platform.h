@@ -1,0 +1,18 @@
+#pragma once
+
+class QWidget;
+
+namespace nimbra::app {
+
+// What differs between a desktop and a browser page, kept out of everything else.
+
+// Before QApplication exists: in a page, the scale at which the menu fills the browser's
+// viewport. Nothing on the desktop.
+void preparePlatform();
+
+// A new activity window. In a page every ordinary top-level window covers the whole canvas
+// with no title bar and so no close box: an activity is made a dialog there, which keeps its
+// own size, caption and close box over the menu.
+void prepareActivityWindow(QWidget* window);
+
+} // namespace nimbra::app
