@@ -31,6 +31,7 @@ ui::Form* ActivityWindows::open(int index)
     }
     w->centreOnScreen();
     w->show();
+    placeActivityWindow(w);
     w->raise();
     w->activateWindow();
     return w;

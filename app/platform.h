@@ -15,4 +15,8 @@ void preparePlatform();
 // own size, caption and close box over the menu.
 void prepareActivityWindow(QWidget* window);
 
+// An activity window just shown. A page places a dialog at its top left: it is centred here,
+// frame and all, now that the frame is known.
+void placeActivityWindow(QWidget* window);
+
 } // namespace nimbra::app

@@ -7,5 +7,7 @@ void preparePlatform() {}
 
 void prepareActivityWindow(QWidget*) {}
 
+void placeActivityWindow(QWidget*) {}
+
 } // namespace nimbra::app
 #endif

@@ -4,7 +4,9 @@
 #include <emscripten/val.h>
 
 #include <QByteArray>
+#include <QScreen>
 #include <QWidget>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -25,15 +27,16 @@
 namespace nimbra::app {
 
 namespace {
-// The menu's client area, the size everything is laid out for.
-constexpr double kMenuWidth = 715;
-constexpr double kMenuHeight = 498;
+// What must fit in the page: an activity window as the page frames a dialog, that is the
+// menu's 715 x 498 client area with a 4-pixel border and an 18-pixel title bar.
+constexpr double kFitWidth = 715 + 2 * 4;
+constexpr double kFitHeight = 498 + 3 * 4 + 18;
 } // namespace
 
 void preparePlatform()
 {
-    // The largest scale at which the menu still fits the viewport, as the board mode does on a
-    // desktop screen. Qt multiplies it with the device pixel ratio, so text stays sharp.
+    // The largest scale at which an activity window still fits the viewport, as the board mode
+    // does on a desktop screen; the menu fills the whole page behind it. Qt multiplies it with the device pixel ratio, so text stays sharp.
     if (!qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR"))
         return;
     const emscripten::val window = emscripten::val::global("window");
@@ -41,13 +44,25 @@ void preparePlatform()
     const double height = window["innerHeight"].as<double>();
     if (width <= 0 || height <= 0)
         return;
-    const double scale = std::clamp(std::min(width / kMenuWidth, height / kMenuHeight), 0.25, 8.0);
+    const double scale = std::clamp(std::min(width / kFitWidth, height / kFitHeight), 0.25, 8.0);
     qputenv("QT_SCALE_FACTOR", QByteArray::number(scale, 'f', 4));
 }
 
 void prepareActivityWindow(QWidget* window)
 {
     window->setWindowFlag(Qt::Dialog);
+}
+
+void placeActivityWindow(QWidget* window)
+{
+    QScreen* screen = window->screen();
+    QWindow* handle = window->windowHandle();
+    if (!screen || !handle)
+        return;
+    const QRect area = screen->geometry();
+    const QSize outer = window->size().grownBy(handle->frameMargins());
+    // A window's position is that of its frame.
+    window->move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
 }
 
 #ifdef NIMBRA_WEB_TEST_HOOK
