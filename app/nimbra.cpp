@@ -3,6 +3,7 @@
 #include "app/activitywindows.h"
 #include "app/commandline.h"
 #include "app/frmmenu.h"
+#include "app/platform.h"
 #include "app/singleinstance.h"
 #include "ui/messages.h"
 
@@ -25,6 +26,7 @@ int run(QApplication& application)
 
     ActivityWindows activities(programActivities());
     FrmMenu menu(activities);
+    prepareMenuWindow(&menu);
     menu.load();
     const int code = application.exec();
     activities.closeAll();

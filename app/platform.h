@@ -10,6 +10,11 @@ namespace nimbra::app {
 // viewport. Nothing on the desktop.
 void preparePlatform();
 
+// The menu, once built. In a page it covers the whole canvas and the window a click activates
+// comes to the front: there the menu goes back behind the activities whenever it is activated,
+// so that a click on it never hides them.
+void prepareMenuWindow(QWidget* menu);
+
 // A new activity window. In a page every ordinary top-level window covers the whole canvas
 // with no title bar and so no close box: an activity is made a dialog there, which keeps its
 // own size, caption and close box over the menu.

@@ -5,6 +5,8 @@ namespace nimbra::app {
 
 void preparePlatform() {}
 
+void prepareMenuWindow(QWidget*) {}
+
 void prepareActivityWindow(QWidget*) {}
 
 void placeActivityWindow(QWidget*) {}

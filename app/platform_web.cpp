@@ -4,6 +4,7 @@
 #include <emscripten/val.h>
 
 #include <QByteArray>
+#include <QEvent>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -46,6 +47,26 @@ void preparePlatform()
         return;
     const double scale = std::clamp(std::min(width / kFitWidth, height / kFitHeight), 0.25, 8.0);
     qputenv("QT_SCALE_FACTOR", QByteArray::number(scale, 'f', 4));
+}
+
+namespace {
+
+class StayBehind : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowActivate)
+            static_cast<QWidget*>(watched)->lower();
+        return false;
+    }
+};
+
+} // namespace
+
+void prepareMenuWindow(QWidget* menu)
+{
+    menu->installEventFilter(new StayBehind(menu));
 }
 
 void prepareActivityWindow(QWidget* window)

@@ -384,12 +384,9 @@ def test_fattori(page, report):
     page.wait(lambda: page.window("Gli ingredienti del clima"), 10, "the pot did not open")
     if page.window("Fattori Climatici") is None:
         fail("\"Fattori climatici\" went away when the pot opened")
+    page.shot("two-activities")
     close_box(page, "Gli ingredienti del clima")
-    # The click on the menu brought the menu up over "Fattori climatici"; its button brings it
-    # back as it was, with its verdict.
-    page.click(page.item("NIMBRA", text="Fattori climatici"))
-    if page.text("Fattori Climatici", "Label4") != "Eccezionale !!!":
-        fail("\"Fattori climatici\" came back without its verdict")
+    # The click on the menu left "Fattori climatici" over it: its x is there to click.
     close_box(page, "Fattori Climatici")
     report.append("two activities open at once, each closed with its x")
 
