@@ -188,6 +188,17 @@ class Page:
         self.mouse("mouseReleased", x1, y1, 0)
         time.sleep(0.5)
 
+    def tap(self, x, y, pause=0.3):
+        self.cdp("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x, "y": y, "id": 1}]})
+        time.sleep(0.05)
+        self.cdp("Input.dispatchTouchEvent", {"type": "touchEnd", "touchPoints": []})
+        time.sleep(pause)
+
+    def double_tap(self, box):
+        x, y = self.point(box)
+        self.tap(x, y, 0.08)
+        self.tap(x, y)
+
     def touch_drag(self, start, end, steps=10):
         (x0, y0), (x1, y1) = self.point(start), self.point(end)
         self.cdp("Input.dispatchTouchEvent", {"type": "touchStart", "touchPoints": [{"x": x0, "y": y0, "id": 1}]})
@@ -323,10 +334,10 @@ def play_fattori(page, how):
     return factor
 
 
-def answer_message_box(page, title, press, shot):
+def answer_message_box(page, title, press, shot, answer="Return"):
     """Does press() in window title, which must bring up a message box over it; answers the box
-    with Return. While the box waits the program is suspended in its event loop, so the box is
-    seen in the pixels alone."""
+    with Return, or with a tap on its OK button, found at the box's bottom right. While the box
+    waits the program is suspended in its event loop, so the box is seen in the pixels alone."""
     w = page.window(title)
     s = page.state()["scale"]
     middle = tuple(int(v * s) for v in (w["x"] + w["w"] * 0.25, w["y"] + w["h"] * 0.3,
@@ -342,12 +353,19 @@ def answer_message_box(page, title, press, shot):
             fail("no message box over %r" % title)
         time.sleep(0.3)
     time.sleep(0.5)
-    page.shot(shot)
-    page.key("Return")
+    shot_image = page.shot(shot)
+    if answer == "Return":
+        page.key("Return")
+    else:
+        box = ImageChops.difference(shot_image.crop(middle), before).getbbox()
+        # OK: 80 x 24 pixels, 10 from the box's right edge and 10 from its bottom.
+        x = middle[0] + box[2] - 50 * s
+        y = middle[1] + box[3] - 22 * s
+        page.tap(x, y)
     time.sleep(0.5)
-    after = page.wait(lambda: page.state(), 10, "the program did not come back from the message box after Return")
+    after = page.wait(lambda: page.state(), 10, "the program did not come back from the message box after %s" % answer)
     if any(w.get("text") for w in after["windows"]):
-        fail("a message box is still open after Return")
+        fail("a message box is still open after %s" % answer)
     return before, middle
 
 
@@ -424,17 +442,20 @@ def test_pot(page, report):
         if how == "touch drag":
             page.shot("pot-touch-drag")
     report.append("pot: a mouse drag, a touch drag and click-click each put their card in the pot")
-    # A double click takes the last one out again.
+    # A double click and a double tap take ingredients out again.
     time.sleep(1)
     page.double_click(page.item(title, "LblIngr(2)"))
     page.wait(lambda: place_text(page, 2) == "", 5, "a double click did not empty the pot's place 2")
+    page.double_tap(page.item(title, "LblIngr(1)"))
+    page.wait(lambda: place_text(page, 1) == "", 5, "a double tap did not empty the pot's place 1")
     before = page.text(title, "Label4")
-    # Two ingredients of seven: a message box says some are missing.
-    answer_message_box(page, title, lambda: page.click(page.item(title, text="Controlla")), "pot-message-box")
+    # One ingredient of seven: a message box says some are missing; a tap on OK answers it.
+    answer_message_box(page, title, lambda: page.click(page.item(title, text="Controlla")), "pot-message-box", "tap")
     verdict = page.wait(lambda: (lambda t: t if t != before else None)(page.text(title, "Label4")), 5,
                         "\"Controlla\" did not judge the pot")
     page.shot("pot-judged")
-    report.append("pot: a double click took an ingredient out; two ingredients judged: %r" % verdict)
+    report.append("pot: a double click and a double tap took ingredients out; the message box answered"
+                  " with a tap on OK; one ingredient judged: %r" % verdict)
     close_box(page, title)
 
 
@@ -467,8 +488,34 @@ def wait_menu_pixels(page, linux_menu, name, seconds=60):
         time.sleep(0.5)
 
 
+def test_loading(page, report):
+    """On a slow line the page says "Caricamento…" with how much of the program has arrived."""
+    page.cdp("Network.enable")
+    page.cdp("Network.emulateNetworkConditions", {"offline": False, "latency": 20, "downloadThroughput": 2_000_000,
+                                                  "uploadThroughput": 1_000_000})
+    page.cdp("Page.navigate", {"url": page.url})
+    seen = set()
+    deadline = time.monotonic() + 30
+    while len(seen) < 2 and time.monotonic() < deadline:
+        try:
+            said = page.driver.execute_script("const e = document.getElementById('stato'); return e && e.textContent")
+        except Exception:  # between two documents
+            said = None
+        m = re.fullmatch(r"Caricamento… (\d+) %", said or "")
+        if m and 0 < int(m.group(1)) < 100:
+            seen.add(int(m.group(1)))
+        time.sleep(0.1)
+    if len(seen) < 2:
+        fail("no loading line with a growing share while the program arrived (saw %r)" % sorted(seen))
+    page.shot("loading")
+    page.cdp("Network.emulateNetworkConditions", {"offline": False, "latency": 0, "downloadThroughput": -1,
+                                                  "uploadThroughput": -1})
+    report.append("loading: \"Caricamento… N %%\" grew through %s while the program arrived" % sorted(seen))
+
+
 def test_offline(page, linux_menu, report):
     page.viewport(*PAGE)
+    test_loading(page, report)
     page.driver.get(page.url)
     d = wait_menu_pixels(page, linux_menu, "shipped-menu")
     report.append("shipped page: menu differs from the Linux build's by at most RMSE %.3f in a tile" % d)
