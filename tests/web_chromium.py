@@ -472,7 +472,7 @@ def test_fit(page, report):
         if abs(s - fills) > 0.01 or m["w"] * s < width - 2 or m["h"] * s < height - 2:
             fail("at %d x %d the program is scaled %.3f (fits: %.3f), menu %d x %d" % (width, height, s, fills, m["w"], m["h"]))
         page.shot("menu-%dx%d-dpr%d" % (width, height, ratio))
-        report.append("fit: %d x %d at device pixel ratio %d: scale %.3f, the menu fills the page" % (width, height, ratio, s))
+        report.append("fit: %d x %d at device pixel ratio %d: scale %.3f, an activity window just fits, the menu covers the page" % (width, height, ratio, s))
     page.viewport(*PAGE)
 
 
