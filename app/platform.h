@@ -15,6 +15,10 @@ void preparePlatform();
 // so that a click on it never hides them.
 void prepareMenuWindow(QWidget* menu);
 
+// Whether the menu's window shows its icon. A page shows none (the menu has no title bar),
+// so there the thermometer is not drawn for it at all, which shortens the start.
+bool menuIconShown();
+
 // A new activity window. In a page every ordinary top-level window covers the whole canvas
 // with no title bar and so no close box: an activity is made a dialog there, which keeps its
 // own size, caption and close box over the menu.

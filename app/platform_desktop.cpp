@@ -7,6 +7,11 @@ void preparePlatform() {}
 
 void prepareMenuWindow(QWidget*) {}
 
+bool menuIconShown()
+{
+    return true;
+}
+
 void prepareActivityWindow(QWidget*) {}
 
 void placeActivityWindow(QWidget*) {}

@@ -69,6 +69,11 @@ void prepareMenuWindow(QWidget* menu)
     menu->installEventFilter(new StayBehind(menu));
 }
 
+bool menuIconShown()
+{
+    return false;
+}
+
 void prepareActivityWindow(QWidget* window)
 {
     window->setWindowFlag(Qt::Dialog);
