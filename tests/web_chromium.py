@@ -460,19 +460,23 @@ def test_pot(page, report):
 
 
 def test_fit(page, report):
-    """A large board and a phone held sideways: the menu fills the width or the height."""
-    for width, height, ratio in [(1920, 1080, 1), (844, 390, 3)]:
-        page.viewport(width, height, ratio)
-        page.driver.get(page.url)
-        page.wait(lambda: page.menu(), 60, "the menu never showed at %d x %d" % (width, height))
-        time.sleep(0.5)
-        s = page.state()["scale"]
-        m = page.menu()
+    """A large board, then the page turned into a phone held sideways, then upright: each time
+    the program starts again at the largest scale at which an activity window fits."""
+    for width, height, ratio in [(1920, 1080, 1), (844, 390, 3), (390, 844, 3)]:
         fills = min(width / PAGE[0], height / PAGE[1])
-        if abs(s - fills) > 0.01 or m["w"] * s < width - 2 or m["h"] * s < height - 2:
-            fail("at %d x %d the program is scaled %.3f (fits: %.3f), menu %d x %d" % (width, height, s, fills, m["w"], m["h"]))
+        # A resize alone: the page itself starts the program again at the new size.
+        page.viewport(width, height, ratio)
+        state = page.wait(lambda: (lambda st: st if st and abs(st["scale"] - fills) < 0.01 and any(
+            w["title"] == "NIMBRA" for w in st["windows"]) else None)(page.state()), 60,
+            "at %d x %d the program did not start again at scale %.3f" % (width, height, fills))
+        time.sleep(0.5)
+        m = page.menu()
+        if m["w"] * state["scale"] < width - 2 or m["h"] * state["scale"] < height - 2:
+            fail("at %d x %d the menu does not cover the page (%d x %d at %.3f)" % (width, height, m["w"], m["h"],
+                                                                                state["scale"]))
         page.shot("menu-%dx%d-dpr%d" % (width, height, ratio))
-        report.append("fit: %d x %d at device pixel ratio %d: scale %.3f, an activity window just fits, the menu covers the page" % (width, height, ratio, s))
+        report.append("fit: resized to %d x %d at device pixel ratio %d: started again at scale %.3f, an activity"
+                      " window just fits" % (width, height, ratio, state["scale"]))
     page.viewport(*PAGE)
 
 
