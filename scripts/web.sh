@@ -36,7 +36,7 @@ cache=${NIMBRA_WEB_CACHE:-$home/.cache/nimbra-windows}
 jobs=$(nproc)
 
 # --- Packages ------------------------------------------------------------------------------
-packages=(cmake ninja-build python3 xz-utils dpkg-dev gzip emscripten node-acorn
+packages=(cmake ninja-build g++ python3 xz-utils dpkg-dev gzip emscripten node-acorn
           qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev)
 if ((tests)); then
   packages+=(chromium chromium-driver python3-selenium python3-pil xvfb xdotool x11-utils x11-apps imagemagick)
