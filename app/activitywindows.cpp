@@ -3,6 +3,7 @@
 #include "activities/fattori/frmdue.h"
 #include "activities/ingredienti/frmtre.h"
 #include "activities/inviaggio/frmuno.h"
+#include "app/platform.h"
 
 namespace nimbra::app {
 
@@ -26,9 +27,11 @@ ui::Form* ActivityWindows::open(int index)
         if (!w)
             return nullptr;
         w->setAttribute(Qt::WA_DeleteOnClose);
+        prepareActivityWindow(w);
     }
     w->centreOnScreen();
     w->show();
+    placeActivityWindow(w);
     w->raise();
     w->activateWindow();
     return w;

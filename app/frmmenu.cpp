@@ -1,5 +1,6 @@
 #include "app/frmmenu.h"
 
+#include "app/platform.h"
 #include "ui/messages.h"
 #include "ui/svgcache.h"
 
@@ -97,7 +98,8 @@ FrmMenu::FrmMenu(ActivityWindows& activities)
     array<ui::AniButton>("AniPushButton1").connectEach(this, &QAbstractButton::clicked,
                                                        [this](int index) { AniPushButton1_Click(index); });
 
-    setWindowIcon(ui::svgIcon(QString::fromLatin1(kIconFrames[0])));
+    if (menuIconShown())
+        setWindowIcon(ui::svgIcon(QString::fromLatin1(kIconFrames[0])));
 
     m_timer3.setInterval(100);
     connect(&m_timer3, &QTimer::timeout, this, &FrmMenu::AnimaIcona);
@@ -115,6 +117,8 @@ void FrmMenu::AnimaIcona()
     m_fotogrammaIcona += 1;
     if (m_fotogrammaIcona == 32)
         m_fotogrammaIcona = 0;
+    if (!menuIconShown())
+        return;
     // Frame k of the store shows picture k mod 8; each picture is made when first shown,
     // so the start-up does not wait for the whole animation.
     QIcon& icona = m_icone[m_fotogrammaIcona % 8];

@@ -1,5 +1,6 @@
 #include "app/commandline.h"
 #include "app/nimbra.h"
+#include "app/platform.h"
 
 #include <QApplication>
 
@@ -8,6 +9,7 @@ int main(int argc, char* argv[])
     // Options are answered, and the scale set, before Qt reads its environment.
     if (const auto status = nimbra::app::applyCommandLine(argc, argv))
         return *status;
+    nimbra::app::preparePlatform();
     QApplication application(argc, argv);
     return nimbra::app::run(application);
 }

@@ -3,6 +3,7 @@
 #include "app/activitywindows.h"
 #include "app/commandline.h"
 #include "app/frmmenu.h"
+#include "app/platform.h"
 #include "app/singleinstance.h"
 #include "ui/messages.h"
 
@@ -26,6 +27,7 @@ int run(QApplication& application)
     ui::Form::setExpectedFrame(expectedFrame());
     ActivityWindows activities(programActivities());
     FrmMenu menu(activities);
+    prepareMenuWindow(&menu);
     menu.load();
     const int code = application.exec();
     activities.closeAll();

@@ -1,3 +1,5 @@
+// The desktop lock; a browser page has none (singleinstance_web.cpp).
+#ifndef __EMSCRIPTEN__
 #include "app/singleinstance.h"
 
 #include <QDir>
@@ -113,3 +115,4 @@ bool SingleInstance::acquire()
 }
 
 } // namespace nimbra::app
+#endif

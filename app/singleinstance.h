@@ -21,8 +21,10 @@ public:
 
 private:
     QString m_path;
+#ifndef __EMSCRIPTEN__  // a browser tab holds no lock (singleinstance_web.cpp)
     int m_fd = -1;
     void* m_handle = nullptr;
+#endif
 };
 
 } // namespace nimbra::app

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds in Release and prints the performance table: start-up, memory and idle CPU of the
 # real program against a minimal Qt window (under Xvfb), then in-process window timings, then
-# the Windows build under Wine: start-up and size of nimbra.exe against the floor .exe.
+# the Windows build under Wine: start-up and size of nimbra.exe against the floor .exe, then the
+# browser build in headless Chromium: first-visit download and first frame against the floor page.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --tests
@@ -29,3 +30,8 @@ source tests/lib_wine.sh
 trap 'wine_prefix_stop; kill $xvfb 2>/dev/null; rm -f "$fdfile"' EXIT
 wine_prefix_start
 /usr/bin/python3 bench/startup_wine.py build/windows/nimbra.exe build/windows/floor.exe "$runs"
+
+# The browser build (scripts/web.sh, its Qt cached after the first run) in headless Chromium.
+echo
+scripts/web.sh --tests >/dev/null
+env -u DISPLAY /usr/bin/python3 bench/startup_web.py build/web build/web-floor 5

@@ -1,0 +1,31 @@
+#pragma once
+
+class QWidget;
+
+namespace nimbra::app {
+
+// What differs between a desktop and a browser page, kept out of everything else.
+
+// Before QApplication exists: in a page, the scale at which the menu fills the browser's
+// viewport. Nothing on the desktop.
+void preparePlatform();
+
+// The menu, once built. In a page it covers the whole canvas and the window a click activates
+// comes to the front: there the menu goes back behind the activities whenever it is activated,
+// so that a click on it never hides them.
+void prepareMenuWindow(QWidget* menu);
+
+// Whether the menu's window shows its icon. A page shows none (the menu has no title bar),
+// so there the thermometer is not drawn for it at all, which shortens the start.
+bool menuIconShown();
+
+// A new activity window. In a page every ordinary top-level window covers the whole canvas
+// with no title bar and so no close box: an activity is made a dialog there, which keeps its
+// own size, caption and close box over the menu.
+void prepareActivityWindow(QWidget* window);
+
+// An activity window just shown. A page places a dialog at its top left: it is centred here,
+// frame and all, now that the frame is known.
+void placeActivityWindow(QWidget* window);
+
+} // namespace nimbra::app

@@ -1,0 +1,20 @@
+#ifndef __EMSCRIPTEN__
+#include "app/platform.h"
+
+namespace nimbra::app {
+
+void preparePlatform() {}
+
+void prepareMenuWindow(QWidget*) {}
+
+bool menuIconShown()
+{
+    return true;
+}
+
+void prepareActivityWindow(QWidget*) {}
+
+void placeActivityWindow(QWidget*) {}
+
+} // namespace nimbra::app
+#endif

@@ -1,0 +1,155 @@
+#ifdef __EMSCRIPTEN__
+#include "app/platform.h"
+
+#include <emscripten/val.h>
+
+#include <QByteArray>
+#include <QEvent>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#include <algorithm>
+
+#ifdef NIMBRA_WEB_TEST_HOOK
+#include "ui/elements.h"
+#include "ui/form.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QLabel>
+#include <QMessageBox>
+#include <emscripten/bind.h>
+#endif
+
+namespace nimbra::app {
+
+namespace {
+// What must fit in the page: an activity window as the page frames a dialog, that is the
+// menu's 715 x 498 client area with a 4-pixel border and an 18-pixel title bar.
+constexpr double kFitWidth = 715 + 2 * 4;
+constexpr double kFitHeight = 498 + 3 * 4 + 18;
+} // namespace
+
+void preparePlatform()
+{
+    // The largest scale at which an activity window still fits the viewport, as the board mode
+    // does on a desktop screen; the menu fills the whole page behind it. Qt multiplies it with the device pixel ratio, so text stays sharp.
+    if (!qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR"))
+        return;
+    const emscripten::val window = emscripten::val::global("window");
+    const double width = window["innerWidth"].as<double>();
+    const double height = window["innerHeight"].as<double>();
+    if (width <= 0 || height <= 0)
+        return;
+    const double scale = std::clamp(std::min(width / kFitWidth, height / kFitHeight), 0.25, 8.0);
+    qputenv("QT_SCALE_FACTOR", QByteArray::number(scale, 'f', 4));
+}
+
+namespace {
+
+class StayBehind : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::WindowActivate)
+            static_cast<QWidget*>(watched)->lower();
+        return false;
+    }
+};
+
+} // namespace
+
+void prepareMenuWindow(QWidget* menu)
+{
+    menu->installEventFilter(new StayBehind(menu));
+}
+
+bool menuIconShown()
+{
+    return false;
+}
+
+void prepareActivityWindow(QWidget* window)
+{
+    window->setWindowFlag(Qt::Dialog);
+}
+
+void placeActivityWindow(QWidget* window)
+{
+    QScreen* screen = window->screen();
+    QWindow* handle = window->windowHandle();
+    if (!screen || !handle)
+        return;
+    const QRect area = screen->geometry();
+    const QSize outer = window->size().grownBy(handle->frameMargins());
+    // A window's position is that of its frame.
+    window->move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+}
+
+#ifdef NIMBRA_WEB_TEST_HOOK
+// Test builds only: what the browser tests need to know to play as a child would (which
+// factor is on show, where a card lies, what the status line says). It reads and never
+// changes anything; the tests act through the canvas alone.
+namespace {
+
+QJsonObject box(QPoint topLeft, QSize size)
+{
+    return {{"x", topLeft.x()}, {"y", topLeft.y()}, {"w", size.width()}, {"h", size.height()}};
+}
+
+std::string testState()
+{
+    QJsonArray windows;
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        QJsonObject w = box(top->mapToGlobal(QPoint(0, 0)), top->size());
+        w["title"] = top->windowTitle();
+        w["active"] = top->isActiveWindow();
+        w["frame"] = box(top->frameGeometry().topLeft(), top->frameGeometry().size());
+        QJsonArray items;
+        if (auto* form = qobject_cast<ui::Form*>(top)) {
+            for (ui::Element* e : form->findChildren<ui::Element*>()) {
+                QJsonObject item = box(form->mapToGlobal(e->pos()), e->size());
+                item["name"] = e->objectName();
+                item["shown"] = e->isVisible();
+                item["focus"] = e->hasFocus();
+                if (auto* label = dynamic_cast<ui::Label*>(e))
+                    item["text"] = label->text();
+                items.append(item);
+            }
+        }
+        for (QAbstractButton* b : top->findChildren<QAbstractButton*>()) {
+            QJsonObject item = box(b->mapToGlobal(QPoint(0, 0)), b->size());
+            item["name"] = b->objectName();
+            item["shown"] = b->isVisible();
+            item["text"] = b->text();
+            item["focus"] = b->hasFocus();
+            item["button"] = true;
+            items.append(item);
+        }
+        if (auto* message = qobject_cast<QMessageBox*>(top))
+            w["text"] = message->text();
+        w["items"] = items;
+        windows.append(w);
+    }
+    const QByteArray scale = qgetenv("QT_SCALE_FACTOR");
+    const QJsonObject state{{"scale", scale.isEmpty() ? 1.0 : scale.toDouble()}, {"windows", windows}};
+    return QJsonDocument(state).toJson(QJsonDocument::Compact).toStdString();
+}
+
+} // namespace
+
+EMSCRIPTEN_BINDINGS(nimbra_test_hook)
+{
+    emscripten::function("nimbraTestState", &testState);
+}
+#endif
+
+} // namespace nimbra::app
+#endif

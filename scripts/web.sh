@@ -1,0 +1,166 @@
+#!/usr/bin/env bash
+# Builds Nimbra for the browser (WebAssembly) on this Linux machine (Debian, apt-get):
+#   build/web/            a folder any static web server can serve: index.html, nimbra.js,
+#                         nimbra.wasm, Qt's loader, icons, manifest and service worker
+#   build/web-floor/      the bench's floor program, built the same way
+#   scripts/web.sh --tests   also installs what tests/web_chromium.sh needs (chromium, its
+#                         driver, python3-selenium) and builds build/web-test/, the same page
+#                         with a read-only state hook for the browser tests
+#   scripts/web.sh --serve   then serves build/web on http://127.0.0.1:8080/ for a try
+#
+# Qt for WebAssembly is not packaged, so the first run builds a static qtbase + qtsvg with
+# Debian's emscripten and keeps it beside the Windows Qt, in
+# ${NIMBRA_WEB_CACHE:-~/.cache/nimbra-windows}, under a name made of the Qt version and a hash
+# of its options and the toolchain: a change of either builds a new one. The build goes on
+# where it stopped if it was interrupted (scripts/lib_qtbuild.sh). First run: about 20 minutes
+# on 8 free cores; later runs: the program's link, about a minute.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+die() { echo "web.sh: $*" >&2; exit 1; }
+trap 'echo "web.sh: failed at line $LINENO: $BASH_COMMAND" >&2' ERR
+step() { echo "== $* ($(date +%T))"; }
+
+tests=0 serve=0
+for arg in "$@"; do
+  case $arg in
+    --tests) tests=1 ;;
+    --serve) serve=1 ;;
+    *) die "unknown option '$arg' (use --tests, --serve)" ;;
+  esac
+done
+
+home=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
+cache=${NIMBRA_WEB_CACHE:-$home/.cache/nimbra-windows}
+jobs=$(nproc)
+
+# --- Packages ------------------------------------------------------------------------------
+packages=(cmake ninja-build g++ python3 xz-utils dpkg-dev gzip emscripten node-acorn
+          qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev)
+if ((tests)); then
+  packages+=(chromium chromium-driver python3-selenium python3-pil xvfb xdotool x11-utils x11-apps imagemagick)
+fi
+source "$root/scripts/lib_packages.sh"
+source "$root/scripts/lib_qtbuild.sh"
+install_missing "${packages[@]}" || die "could not install the packages it needs"
+
+# --- Emscripten as Qt expects it ----------------------------------------------------------------
+# Qt's wasm configure wants an emsdk: $EMSDK/.emscripten naming the folder that holds emcc, and
+# that folder's CMake platform files. Debian's emscripten is laid out otherwise, so a small
+# folder of links stands in for the emsdk.
+export EMSDK=$cache/emsdk-debian
+mkdir -p "$EMSDK/em/cmake/Modules"
+echo "EMSCRIPTEN_ROOT = 'em'" >"$EMSDK/.emscripten"
+ln -sfn /usr/bin/emcc "$EMSDK/em/emcc"
+ln -sfn /usr/share/emscripten/cmake/Modules/Platform "$EMSDK/em/cmake/Modules/Platform"
+export EMSCRIPTEN=/usr/share/emscripten
+# Debian's emscripten needs Debian's acorn even where another Node is first on PATH.
+export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+toolchain=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
+
+# --- Qt for WebAssembly ------------------------------------------------------------------------
+qt_options=(
+  -DCMAKE_BUILD_TYPE=Release
+  -DBUILD_SHARED_LIBS=OFF
+  -DQT_HOST_PATH=/usr
+  -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+  -DQT_QMAKE_TARGET_MKSPEC=wasm-emscripten
+  # Message boxes and drags run their own event loop, which the browser allows only through
+  # asyncify; without threads the program needs no cross-origin isolation from the server.
+  -DQT_QMAKE_DEVICE_OPTIONS=QT_EMSCRIPTEN_ASYNCIFY=1
+  -DFEATURE_thread=OFF
+  -DFEATURE_optimize_size=ON
+  -DQT_BUILD_EXAMPLES=OFF
+  -DQT_BUILD_TESTS=OFF
+  -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_testlib=OFF
+  -DFEATURE_printsupport=OFF -DFEATURE_concurrent=OFF -DFEATURE_icu=OFF -DFEATURE_zstd=OFF
+  -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_png=OFF
+  -DFEATURE_system_jpeg=OFF -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF
+)
+qt_key=$( { echo "$QTBUILD_QT_VERSION"; printf '%s\n' "${qt_options[@]}"; cat "$toolchain";
+            emcc --version 2>/dev/null | head -n1; } | sha256sum | cut -c1-12)
+qt=$cache/qt-wasm-$QTBUILD_QT_VERSION-$qt_key
+export NIMBRA_QT_WEB=$qt
+
+mkdir -p "$cache"
+# One build of this Qt at a time. Its own lock, so that a Windows Qt being built beside it does
+# not hold it up: the two share only the unpacked qtbase source, which is fetched first, under
+# the Windows build's lock.
+if [[ ! -d $cache/src ]] || ! find "$cache/src" -maxdepth 1 -type d -name "qt6-base-$QTBUILD_QT_VERSION*" | grep -q .; then
+  exec 8>"$cache/lock"
+  flock 8
+  qtbuild_fetch_qtbase "$cache" >/dev/null
+  flock -u 8
+fi
+exec 9>"$cache/web.lock"
+flock 9
+if qtbuild_ready "$qt"; then
+  echo "Qt for WebAssembly: $qt (cached)"
+else
+  qtbuild_begin Web "Qt for WebAssembly" "$qt" "$qt.log"
+  qtbase=$(qtbuild_fetch_qtbase "$cache")
+  qtsvg=$(qtbuild_fetch_qtsvg "$cache")
+  qtbuild_step configure-qtbase 45 cmake -S "$qtbase" -B "$QTBUILD_WORK/qtbase" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$qt" "${qt_options[@]}"
+  qtbuild_step build-qtbase 44 cmake --build "$QTBUILD_WORK/qtbase" -j "$jobs"
+  qtbuild_step install-qtbase 3 cmake --install "$QTBUILD_WORK/qtbase"
+  qtbuild_step configure-qtsvg 2 cmake -S "$qtsvg" -B "$QTBUILD_WORK/qtsvg" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" -DCMAKE_INSTALL_PREFIX="$qt" -DCMAKE_BUILD_TYPE=Release
+  qtbuild_step build-qtsvg 5 cmake --build "$QTBUILD_WORK/qtsvg" -j "$jobs"
+  qtbuild_step install-qtsvg 1 cmake --install "$QTBUILD_WORK/qtsvg"
+  qtbuild_finish
+fi
+flock -u 9
+
+# --- Nimbra ------------------------------------------------------------------------------------
+# The manifest's icons are drawn from the thermometer's vectors by the Linux build's own tool.
+step "Drawing the icons"
+cmake --preset release >/dev/null || die "configuring the release preset failed"
+cmake --build --preset release --target nimbra_rendericon >/dev/null || die "building the icon tool failed"
+icons=$root/build/web-icons
+mkdir -p "$icons"
+for size in 192 512; do
+  build/release/nimbra_rendericon assets/icon_frame0.svg "$icons/icon-$size.png" "$size" \
+    || die "drawing the $size px icon failed"
+done
+
+# Puts one program's page together in a folder: the page, the program, Qt's loader and, with
+# offline on, the icons, the manifest and a service worker that knows every file by name.
+assemble() {  # cmake-dir program out-dir offline(true|false)
+  local from=$1 app=$2 out=$3 offline=$4 files version
+  rm -rf "$out" && mkdir -p "$out"
+  cp "$from/$app.js" "$from/$app.wasm" "$out/"
+  cp "$qt/plugins/platforms/qtloader.js" "$out/qtloader.js"
+  sed -e "s/@APP@/$app/" -e "s/@WASM_BYTES@/$(stat -c %s "$out/$app.wasm")/" -e "s/@OFFLINE@/$offline/" \
+    packaging/web/index.html >"$out/index.html"
+  if [[ $offline == true ]]; then
+    cp packaging/web/manifest.webmanifest "$icons/icon-192.png" "$icons/icon-512.png" "$out/"
+    # The cache name changes with any file, so a new build replaces the cached one.
+    version=$(cd "$out" && cat -- * | sha256sum | cut -c1-16)
+    files=$(cd "$out" && printf '"./", '; ls | grep -vx sw.js | sed 's/.*/"&"/' | paste -sd, | sed 's/,/, /g')
+    sed -e "s/@VERSION@/$version/" -e "s|@FILES@|$files|" packaging/web/sw.js >"$out/sw.js"
+  fi
+}
+
+step "Building nimbra and the floor program for the web (preset web)"
+cmake --preset web >/dev/null || die "configuring the web preset failed"
+cmake --build --preset web -j "$jobs" || die "building for the web failed"
+assemble build/web-cmake nimbra build/web true
+assemble build/web-cmake/bench nimbra_floor build/web-floor false
+if ((tests)); then
+  step "Building the test page (preset web-test)"
+  cmake --preset web-test >/dev/null || die "configuring the web-test preset failed"
+  cmake --build --preset web-test -j "$jobs" || die "building the test page failed"
+  assemble build/web-test-cmake nimbra build/web-test true
+fi
+
+size_of() { (cd "$1" && cat -- * | wc -c); }
+gz_of() { local n=0 f; for f in "$1"/*; do n=$((n + $(gzip -9 -c "$f" | wc -c))); done; echo "$n"; }
+echo "build/web: $(size_of build/web) bytes, $(gz_of build/web) gzipped ($(ls build/web | tr '\n' ' '))"
+echo "Web page ready in build/web ($((SECONDS / 60)) min $((SECONDS % 60)) s)"
+
+if ((serve)); then
+  echo "Serving build/web on http://127.0.0.1:8080/ (Ctrl+C ends)"
+  exec /usr/bin/python3 scripts/web_serve.py build/web 8080
+fi

@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# The browser build in headless Chromium, served from 127.0.0.1 (tests/web_chromium.py):
+# the shipped page's menu looks like the Linux build's tile by tile and opens again offline;
+# the test page is played with mouse, touch and keys; the console stays free of errors.
+#   bash tests/web_chromium.sh <build/web> <build/web-test> <Linux nimbra> [scratch dir]
+# Both pages come from scripts/web.sh --tests.
+set -uo pipefail
+WEB=$(cd "$1" && pwd); WEBTEST=$(cd "$2" && pwd); LINUX=$(realpath "$3")
+OUT=${4:-$(mktemp -d)}; mkdir -p "$OUT"; OUT=$(cd "$OUT" && pwd)
+HERE=$(cd "$(dirname "$0")" && pwd)
+source "$HERE/lib_xvfb.sh"
+
+for f in "$WEB/index.html" "$WEB/nimbra.wasm" "$WEB/sw.js" "$WEBTEST/nimbra.wasm"; do
+  [[ -f $f ]] || fail "$f is missing: run scripts/web.sh --tests"
+done
+
+# The reference: the Linux build's menu, its client area only.
+xvfb_start
+"$LINUX" & linux=$!
+menu=$(wait_for_window NIMBRA) || fail "the Linux build's menu never mapped"
+sleep 0.5
+screenshot "$OUT/linux-menu.png" "$menu"
+kill -9 "$linux"; wait "$linux" 2>/dev/null
+xvfb_stop
+
+# Chromium gets no X display: headless, it then draws WebGL in software.
+env -u DISPLAY /usr/bin/python3 "$HERE/web_chromium.py" "$WEB" "$WEBTEST" "$OUT/linux-menu.png" "$OUT" \
+  || fail "the browser tests failed (screenshots in $OUT)"
+echo "web: all browser tests passed (screenshots in $OUT)"
