@@ -4,6 +4,7 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
+N=40 # objects the stand-in makes, 0.3 s each when a test wants it slow
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cat >"$tmp/fake_ninja.sh" <<'SH'
@@ -30,7 +31,7 @@ qt=$tmp/cache/qt-fake
 if ! qtbuild_ready "\$qt"; then
   qtbuild_begin Fake "Qt for Fake" "\$qt" "$tmp/cache/qt-fake.log"
   qtbuild_step configure 10 bash -c "echo x >>'$tmp/configure-runs'; mkdir -p '\$QTBUILD_WORK/objs'"
-  qtbuild_step build 80 bash "$tmp/fake_ninja.sh" "\$QTBUILD_WORK/objs" 20 "\${OBJ_SECONDS:-0.05}"
+  qtbuild_step build 80 bash "$tmp/fake_ninja.sh" "\$QTBUILD_WORK/objs" $N "\${OBJ_SECONDS:-0.02}"
   qtbuild_step install 10 bash -c "mkdir -p '\$qt/lib/cmake/Qt6' && cp '\$QTBUILD_WORK'/objs/* '\$qt/lib/' && touch '\$qt/lib/cmake/Qt6/Qt6Config.cmake'"
   qtbuild_finish
 fi
@@ -43,22 +44,22 @@ objects() { ls "$tmp/cache/qt-fake.work/objs" 2>/dev/null | wc -l; }
 # Budget spent part-way: the part is skipped with one line, the test suite does not fail,
 # and what was built stays for the next run.
 set +e
-out=$(NIMBRA_QT_DEADLINE=$(( $(date +%s) + 2 )) OBJ_SECONDS=0.3 "$tmp/build.sh"); status=$?
+out=$(NIMBRA_QT_DEADLINE=$(( $(date +%s) + 3 )) OBJ_SECONDS=0.3 "$tmp/build.sh"); status=$?
 set -e
 [[ $status -eq 75 ]] || fail "a spent budget ends with status $status, not 75: $out"
 grep -qE '^Fake: SKIPPED — Qt for Fake is not built yet on this machine \(about [0-9]+ % after [0-9]+ min\); the next run continues it$' <<<"$out" \
   || fail "no SKIPPED line: $out"
 percent=$(grep -oE 'about [0-9]+' <<<"$out" | grep -oE '[0-9]+')
 made=$(objects)
-((made > 0 && made < 20)) || fail "the stopped build kept $made of 20 objects"
-# configure is 10 % of the whole, the objects 80 %: one object is 4 %.
-near() { (( $1 - (10 + 80 * $2 / 20) <= 4 && (10 + 80 * $2 / 20) - $1 <= 4 )); }
-near "$percent" "$made" || fail "the build is said to be $percent % done with $made of 20 objects"
+((made > 0 && made < N)) || fail "the stopped build kept $made of $N objects"
+# configure is 10 % of the whole, the objects 80 %: one object is 2 %.
+near() { (( $1 - (10 + 80 * $2 / N) <= 4 && (10 + 80 * $2 / N) - $1 <= 4 )); }
+near "$percent" "$made" || fail "the build is said to be $percent % done with $made of $N objects"
 [[ ! -e $tmp/cache/qt-fake/.complete ]] || fail "a stopped build was sealed"
 
 # A second short run goes on from there, and says so: the share done only grows.
 set +e
-out=$(NIMBRA_QT_DEADLINE=$(( $(date +%s) + 2 )) OBJ_SECONDS=0.3 "$tmp/build.sh"); status=$?
+out=$(NIMBRA_QT_DEADLINE=$(( $(date +%s) + 3 )) OBJ_SECONDS=0.3 "$tmp/build.sh"); status=$?
 set -e
 again=$(grep -oE 'about [0-9]+' <<<"$out" | grep -oE '[0-9]+')
 [[ $status -eq 75 ]] && ((again > percent && $(objects) > made)) && near "$again" "$(objects)" \
@@ -76,8 +77,8 @@ again=$(grep -oE 'about [0-9]+' <<<"$out" | grep -oE '[0-9]+')
 # The next run goes on: configure is not run again, the objects made are not made again.
 out=$(OBJ_SECONDS=0 "$tmp/build.sh")
 [[ $(runs) -eq 1 ]] || fail "configure ran $(runs) times"
-[[ $(grep -c 'Building' "$tmp/cache/qt-fake.log") -eq 20 ]] \
-  || fail "objects made again: $(grep -c 'Building' "$tmp/cache/qt-fake.log") lines for 20 objects"
+[[ $(grep -c 'Building' "$tmp/cache/qt-fake.log") -eq $N ]] \
+  || fail "objects made again: $(grep -c 'Building' "$tmp/cache/qt-fake.log") lines for $N objects"
 [[ -s $tmp/cache/qt-fake/.complete && ! -e $tmp/cache/qt-fake.work ]] || fail "the finished build was not sealed, or its folder not removed"
 grep -q 'program built' <<<"$out" || fail "the program was not built after Qt"
 
@@ -112,7 +113,7 @@ done
 
 # A build left by an earlier run that cannot go on is started again from the beginning.
 rm -rf "$tmp/cache/qt-fake"
-set +e; NIMBRA_QT_DEADLINE=$(( $(date +%s) + 1 )) OBJ_SECONDS=0.3 "$tmp/build.sh" >/dev/null; set -e
+set +e; NIMBRA_QT_DEADLINE=$(( $(date +%s) + 3 )) OBJ_SECONDS=0.3 "$tmp/build.sh" >/dev/null; set -e
 [[ -d $tmp/cache/qt-fake.work/objs ]] || fail "no build folder left to poison"
 touch "$tmp/cache/qt-fake.work/objs/poison"
 before=$(runs)
