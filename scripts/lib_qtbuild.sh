@@ -10,6 +10,7 @@
 #     …
 #     qtbuild_finish                           runs the steps, then seals the prefix
 #   fi
+# qtbuild_qtbase_qtsvg does the part from fetching to qtbuild_finish for the usual Qt.
 #
 # Steps are run by qtbuild_finish, in order, with their output in the log: set up what a
 # command needs (environment, folders) before qtbuild_begin or inside the command itself.
@@ -240,6 +241,27 @@ qtbuild_finish() {
   mv "$QTBUILD_QT/.complete.tmp" "$QTBUILD_QT/.complete"
   echo "== $QTBUILD_NAME built in $(( $(qtbuild_seconds_spent) / 60 )) min $(( $(qtbuild_seconds_spent) % 60 )) s"
   rm -rf "$QTBUILD_WORK"
+}
+
+# qtbuild_qtbase_qtsvg CACHE TOOLCHAIN "SHARES" QT_OPTIONS…: after qtbuild_begin, builds
+# qtbase with TOOLCHAIN and the options, then qtsvg on top of it, into the prefix, and seals
+# it. SHARES: the percentages of configure, build and install, for qtbase then for qtsvg.
+qtbuild_qtbase_qtsvg() {
+  local cache=$1 toolchain=$2 shares qtbase qtsvg
+  read -r -a shares <<<"$3"
+  shift 3
+  qtbase=$(qtbuild_fetch_qtbase "$cache")
+  qtsvg=$(qtbuild_fetch_qtsvg "$cache")
+  qtbuild_step configure-qtbase "${shares[0]}" cmake -S "$qtbase" -B "$QTBUILD_WORK/qtbase" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$QTBUILD_QT" "$@"
+  qtbuild_step build-qtbase "${shares[1]}" cmake --build "$QTBUILD_WORK/qtbase" -j "$(nproc)"
+  qtbuild_step install-qtbase "${shares[2]}" cmake --install "$QTBUILD_WORK/qtbase"
+  qtbuild_step configure-qtsvg "${shares[3]}" cmake -S "$qtsvg" -B "$QTBUILD_WORK/qtsvg" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$QTBUILD_QT/lib/cmake/Qt6/qt.toolchain.cmake" \
+    -DCMAKE_INSTALL_PREFIX="$QTBUILD_QT" -DCMAKE_BUILD_TYPE=Release
+  qtbuild_step build-qtsvg "${shares[4]}" cmake --build "$QTBUILD_WORK/qtsvg" -j "$(nproc)"
+  qtbuild_step install-qtsvg "${shares[5]}" cmake --install "$QTBUILD_WORK/qtsvg"
+  qtbuild_finish
 }
 
 # --- Parts of the test suite that need a Qt of their own ----------------------------------

@@ -99,17 +99,7 @@ if qtbuild_ready "$qt"; then
   echo "Qt for WebAssembly: $qt (cached)"
 else
   qtbuild_begin Web "Qt for WebAssembly" "$qt" "$qt.log"
-  qtbase=$(qtbuild_fetch_qtbase "$cache")
-  qtsvg=$(qtbuild_fetch_qtsvg "$cache")
-  qtbuild_step configure-qtbase 45 cmake -S "$qtbase" -B "$QTBUILD_WORK/qtbase" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$qt" "${qt_options[@]}"
-  qtbuild_step build-qtbase 44 cmake --build "$QTBUILD_WORK/qtbase" -j "$jobs"
-  qtbuild_step install-qtbase 3 cmake --install "$QTBUILD_WORK/qtbase"
-  qtbuild_step configure-qtsvg 2 cmake -S "$qtsvg" -B "$QTBUILD_WORK/qtsvg" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" -DCMAKE_INSTALL_PREFIX="$qt" -DCMAKE_BUILD_TYPE=Release
-  qtbuild_step build-qtsvg 5 cmake --build "$QTBUILD_WORK/qtsvg" -j "$jobs"
-  qtbuild_step install-qtsvg 1 cmake --install "$QTBUILD_WORK/qtsvg"
-  qtbuild_finish
+  qtbuild_qtbase_qtsvg "$cache" "$toolchain" "45 44 3 2 5 1" "${qt_options[@]}"
 fi
 flock -u 9
 

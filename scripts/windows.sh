@@ -73,19 +73,9 @@ if qtbuild_ready "$qt"; then
   echo "Qt for Windows: $qt (cached)"
 else
   qtbuild_begin Windows "Qt for Windows" "$qt" "$qt.log"
-  qtbase=$(qtbuild_fetch_qtbase "$cache")
-  qtsvg=$(qtbuild_fetch_qtsvg "$cache")
   # The toolchain file goes with the Qt it built, as Qt's own toolchain wrapper names it.
   qtbuild_step toolchain 0 install -D -m 644 "$toolchain" "$qt/mingw-w64-x86_64.cmake"
-  qtbuild_step configure-qtbase 6 cmake -S "$qtbase" -B "$QTBUILD_WORK/qtbase" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$qt/mingw-w64-x86_64.cmake" -DCMAKE_INSTALL_PREFIX="$qt" "${qt_options[@]}"
-  qtbuild_step build-qtbase 78 cmake --build "$QTBUILD_WORK/qtbase" -j "$jobs"
-  qtbuild_step install-qtbase 2 cmake --install "$QTBUILD_WORK/qtbase"
-  qtbuild_step configure-qtsvg 2 cmake -S "$qtsvg" -B "$QTBUILD_WORK/qtsvg" -G Ninja \
-    -DCMAKE_TOOLCHAIN_FILE="$qt/lib/cmake/Qt6/qt.toolchain.cmake" -DCMAKE_INSTALL_PREFIX="$qt" -DCMAKE_BUILD_TYPE=Release
-  qtbuild_step build-qtsvg 11 cmake --build "$QTBUILD_WORK/qtsvg" -j "$jobs"
-  qtbuild_step install-qtsvg 1 cmake --install "$QTBUILD_WORK/qtsvg"
-  qtbuild_finish
+  qtbuild_qtbase_qtsvg "$cache" "$qt/mingw-w64-x86_64.cmake" "6 78 2 2 11 1" "${qt_options[@]}"
 fi
 flock -u 9
 

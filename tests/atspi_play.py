@@ -19,16 +19,7 @@ import time
 
 import pyatspi
 
-# The effect that answers each climate factor.
-RIGHT_BOX = {
-    "Altitudine": "Diminuisce la temperatura",
-    "Latitudine": "Maggiore o minore energia solare ricevuta dalla terra",
-    "Vicinanza al mare": "Riduce le differenze di temperatura",
-    "Distanza dal mare": "Aumenta le differenze di temperatura",
-    "Direzione delle catene montuose": "Frena l'azione dei venti",
-    "Esposizione al sole": "Aumenta la temperatura",
-    "Copertura vegetale": "Rende il clima meno secco",
-}
+from fattori_key import RIGHT_BOX  # noqa: E402 (beside this script)
 STATUS_START = "Clicca sulla risposta giusta"
 
 

@@ -27,16 +27,7 @@ from selenium.webdriver.chrome.service import Service
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 
-# The effect that answers each climate factor in "Fattori climatici".
-RIGHT_BOX = {
-    "Altitudine": "Diminuisce la temperatura",
-    "Latitudine": "Maggiore o minore energia solare ricevuta dalla terra",
-    "Vicinanza al mare": "Riduce le differenze di temperatura",
-    "Distanza dal mare": "Aumenta le differenze di temperatura",
-    "Direzione delle catene montuose": "Frena l'azione dei venti",
-    "Esposizione al sole": "Aumenta la temperatura",
-    "Copertura vegetale": "Rende il clima meno secco",
-}
+from fattori_key import RIGHT_BOX  # noqa: E402 (beside this script)
 ACTIVITIES = [("In viaggio", "In Viaggio"), ("Fattori climatici", "Fattori Climatici"),
               ("Gli ingredienti del clima", "Gli ingredienti del clima")]
 # The same program on Linux and in the page differs by antialiasing only; a missing picture or
