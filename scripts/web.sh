@@ -12,8 +12,8 @@
 # Debian's emscripten and keeps it beside the Windows Qt, in
 # ${NIMBRA_WEB_CACHE:-~/.cache/nimbra-windows}, under a name made of the Qt version and a hash
 # of its options and the toolchain: a change of either builds a new one. The build goes on
-# where it stopped if it was interrupted (scripts/lib_qtbuild.sh). First run: about 20 minutes
-# on 8 free cores; later runs: the program's link, about a minute.
+# where it stopped if it was interrupted (scripts/lib_qtbuild.sh). First run: about 10 minutes
+# on 8 cores here, 11 for its Qt alone on 2; later runs: the programs' links, about two minutes.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
