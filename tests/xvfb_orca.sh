@@ -38,6 +38,7 @@ LOG=$OUT/orca-debug.txt
 rm -f "$LOG"
 # English messages whatever the machine's language, so that what Orca says can be compared.
 LC_ALL=C.UTF-8 LANGUAGE= /usr/bin/python3 "$HERE/orca_run.py" "$LOG" >"$OUT/orca.txt" 2>&1 &
+orca=$!
 
 # What Orca said after line $1 of its log, one utterance a line (Orca breaks an utterance
 # that holds line breaks over several lines of its log, indented: joined here with spaces).
@@ -137,5 +138,9 @@ verdict=$(answer_to space 10)
 echo "verdict: $verdict" >>"$OUT/heard.txt"
 [[ $verdict == *"Eccezionale !!!"* ]] || fail "after \"Controlla\" Orca said: \"$verdict\" (see $LOG)"
 step "verdict spoken"
+# Orca takes its time to leave the accessibility bus, longer on a busy machine than the few
+# seconds the leak check allows everything else: it is ended first, and waited for.
+kill "$orca" 2>/dev/null
+for _ in $(seq 300); do kill -0 "$orca" 2>/dev/null || break; sleep 0.1; done
 xvfb_stop
 echo PASS
