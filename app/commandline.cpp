@@ -48,8 +48,6 @@ CommandLine refuse(const QString& message)
     return result;
 }
 
-QMargins g_expectedFrame;
-
 QString quoted(const QString& s) { return QStringLiteral("«%1»").arg(s); }
 
 // A plain decimal number, with a point or the Italian comma; no signs, exponents or
@@ -151,21 +149,16 @@ ScaleChoice chooseScale(const CommandLine& line, const std::optional<StartScreen
     return choice;
 }
 
-QMargins expectedFrame()
-{
-    return g_expectedFrame;
-}
-
-std::optional<int> applyCommandLine(int argc, char* argv[])
+StartOptions applyCommandLine(int argc, char* argv[])
 {
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
     const CommandLine line = parseCommandLine(arguments);
+    StartOptions start;
     if (line.action == CommandLine::Action::Run) {
-        g_expectedFrame = {};
         if (!line.scale && !line.fitScreen)
-            return std::nullopt;  // a plain start asks the window system nothing
+            return start;  // a plain start asks the window system nothing
         const std::optional<StartScreen> screen = measureStartScreen();
         const ScaleChoice choice = chooseScale(line, screen);
         if (!choice.warning.isEmpty()) {
@@ -181,9 +174,9 @@ std::optional<int> applyCommandLine(int argc, char* argv[])
             const double ratio = *choice.factor * screen->platformScale;
             const auto up = [ratio](int v) { return int(std::ceil(v / ratio - 1e-9)); };
             const QMargins& f = screen->frame;
-            g_expectedFrame = QMargins(up(f.left()), up(f.top()), up(f.right()), up(f.bottom()));
+            start.expectedFrame = QMargins(up(f.left()), up(f.top()), up(f.right()), up(f.bottom()));
         }
-        return std::nullopt;
+        return start;
     }
 #ifdef Q_OS_WIN
     useParentConsole();
@@ -191,7 +184,8 @@ std::optional<int> applyCommandLine(int argc, char* argv[])
     std::FILE* out = line.action == CommandLine::Action::Error ? stderr : stdout;
     std::fputs(line.text.toUtf8().constData(), out);
     std::fflush(out);
-    return line.exitCode();
+    start.exitStatus = line.exitCode();
+    return start;
 }
 
 } // namespace nimbra::app

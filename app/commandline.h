@@ -46,15 +46,18 @@ struct ScaleChoice {
 };
 ScaleChoice chooseScale(const CommandLine& line, const std::optional<StartScreen>& screen);
 
-// What main() does before the application object: parses argv; for --help, --version or an
-// error prints the text (stdout, or stderr for an error) and returns the exit status; for a
-// start with --scala measures the screen, sets Qt's scale factor (it wins over
-// QT_SCALE_FACTOR from the environment) and returns nothing.
-std::optional<int> applyCommandLine(int argc, char* argv[]);
+// What a start takes from its command line on to the program.
+struct StartOptions {
+    std::optional<int> exitStatus;  // the line was answered (help, version, an error): end with this
+    QMargins expectedFrame;         // the frame the window system will add to each window, in Qt's
+                                    // scaled pixels, as measured (none without --scala)
+};
 
-// The frame the window system will add to each window, in Qt's scaled pixels, as measured by
-// the last applyCommandLine (none without --scala): windows are centred and kept on the
-// screen with it before they are first shown, when Qt does not know their frame yet.
-QMargins expectedFrame();
+// What main() does before the application object: parses argv; for --help, --version or an
+// error prints the text (stdout, or stderr for an error) and gives the exit status; for a
+// start with --scala measures the screen and sets Qt's scale factor (it wins over
+// QT_SCALE_FACTOR from the environment), and gives the frame measured, with which windows are
+// centred and kept on the screen before they are first shown, when Qt does not know it yet.
+StartOptions applyCommandLine(int argc, char* argv[]);
 
 } // namespace nimbra::app

@@ -7,9 +7,10 @@
 int main(int argc, char* argv[])
 {
     // Options are answered, and the scale set, before Qt reads its environment.
-    if (const auto status = nimbra::app::applyCommandLine(argc, argv))
-        return *status;
+    const nimbra::app::StartOptions start = nimbra::app::applyCommandLine(argc, argv);
+    if (start.exitStatus)
+        return *start.exitStatus;
     nimbra::app::preparePlatform();
     QApplication application(argc, argv);
-    return nimbra::app::run(application);
+    return nimbra::app::run(application, start.expectedFrame);
 }

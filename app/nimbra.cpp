@@ -11,7 +11,7 @@
 
 namespace nimbra::app {
 
-int run(QApplication& application)
+int run(QApplication& application, QMargins expectedFrame)
 {
     QApplication::setApplicationName(QStringLiteral("Nimbra"));
     QApplication::setApplicationVersion(QLatin1String(kVersion));
@@ -24,7 +24,7 @@ int run(QApplication& application)
         return 0;
     }
 
-    ui::Form::setExpectedFrame(expectedFrame());
+    ui::Form::setExpectedFrame(expectedFrame);
     ActivityWindows activities(programActivities());
     FrmMenu menu(activities);
     prepareMenuWindow(&menu);

@@ -1,5 +1,6 @@
 #ifdef __EMSCRIPTEN__
 #include "app/platform.h"
+#include "app/startscreen.h"
 
 #include <emscripten/val.h>
 
@@ -45,7 +46,7 @@ void preparePlatform()
     const double height = window["innerHeight"].as<double>();
     if (width <= 0 || height <= 0)
         return;
-    const double scale = std::clamp(std::min(width / kFitWidth, height / kFitHeight), 0.25, 8.0);
+    const double scale = fitFactor(QSizeF(width, height), QSizeF(kFitWidth, kFitHeight), FitBounds{0.25, 8.0, 0});
     qputenv("QT_SCALE_FACTOR", QByteArray::number(scale, 'f', 4));
 }
 

@@ -1,14 +1,19 @@
 #include "app/startscreen.h"
 
+#include "ui/form.h"
+
 #include <QByteArray>
+#include <QGuiApplication>
 #include <QList>
+#include <QScreen>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 
 #if defined(NIMBRA_X11_SCREEN)
-#include <xcb/randr.h>
 #include <xcb/xcb.h>
 
 #include <chrono>
@@ -23,6 +28,18 @@
 
 namespace nimbra::app {
 
+double fitFactor(QSizeF room, QSizeF content, FitBounds bounds)
+{
+    if (content.isEmpty() || room.isEmpty())
+        return bounds.lowest;
+    double factor = std::min(room.width() / content.width(), room.height() / content.height());
+    // Rounded down, so the factor printed is the factor used and still fits; the tolerance
+    // keeps an exact fit from losing a step to the division's last bit.
+    if (bounds.step > 0)
+        factor = std::floor(factor / bounds.step + 1e-9) * bounds.step;
+    return std::clamp(factor, bounds.lowest, bounds.highest);
+}
+
 double fittingScale(const StartScreen& screen, QSize window)
 {
     if (window.isEmpty() || screen.platformScale <= 0)
@@ -33,13 +50,31 @@ double fittingScale(const StartScreen& screen, QSize window)
     // filled the work area exactly could end a pixel or two off it.
     constexpr int kSpare = 5;
     const QMargins& f = screen.frame;
-    const double across = (screen.workArea.width() - f.left() - f.right() - 1)
-                          / ((window.width() + kSpare) * screen.platformScale);
-    const double down = (screen.workArea.height() - f.top() - f.bottom() - 1)
-                        / ((window.height() + kSpare) * screen.platformScale);
-    // Whole hundredths, rounded down, so the factor printed is the factor used and still fits.
-    const double factor = std::floor(std::min(across, down) * 100 + 1e-9) / 100;
-    return std::clamp(factor, 1.0, 4.0);
+    const QSizeF room(screen.workArea.width() - f.left() - f.right() - 1,
+                      screen.workArea.height() - f.top() - f.bottom() - 1);
+    const QSizeF content = QSizeF(window.width() + kSpare, window.height() + kSpare) * screen.platformScale;
+    // Where Qt already enlarges, a window too large even for that may come down to one of
+    // Qt's pixels on one of the screen's, the size at which it fits wherever it can fit;
+    // rounded down, so that it lies within that size.
+    const double lowest = screen.platformScale > 1 ? std::floor(100 / screen.platformScale) / 100 : 1.0;
+    return fitFactor(room, content, FitBounds{lowest, 4, 0.01});
+}
+
+StartScreen startScreenOf(const QScreen* screen, QMargins frame)
+{
+    // Qt's logical rectangles start where the screen starts and are its pixels divided by the
+    // ratio; a rectangle is turned back around that origin.
+    const double ratio = screen->devicePixelRatio();
+    const QPoint origin = screen->geometry().topLeft();
+    const auto native = [&](QRect r) {
+        const QPoint from = origin + (r.topLeft() - origin) * ratio;
+        return QRect(from, QSize(int(std::floor(r.width() * ratio + 1e-6)), int(std::floor(r.height() * ratio + 1e-6))));
+    };
+    StartScreen result;
+    result.workArea = native(ui::Form::workArea(screen));
+    result.frame = frame;
+    result.platformScale = ratio;
+    return result;
 }
 
 #if defined(NIMBRA_X11_SCREEN)
@@ -91,46 +126,10 @@ public:
         return result;
     }
 
-    QByteArray text(xcb_window_t window, xcb_atom_t property) const
-    {
-        auto r = reply(xcb_get_property_reply(m_c, xcb_get_property(m_c, 0, window, property, XCB_ATOM_STRING, 0, 65536),
-                                              nullptr));
-        if (!r || r->format != 8)
-            return {};
-        return QByteArray(static_cast<const char*>(xcb_get_property_value(r.get())),
-                          xcb_get_property_value_length(r.get()));
-    }
-
 private:
     int m_screenNumber = 0;
     xcb_connection_t* m_c;
 };
-
-// The monitor Qt will put the first window on: the one holding the desktop's origin, where
-// a new window starts before it is centred; else the primary one; else the whole root.
-QRect startMonitor(const X11& x, xcb_window_t root, QRect whole)
-{
-    const xcb_query_extension_reply_t* ext = xcb_get_extension_data(x.c(), &xcb_randr_id);
-    if (!ext || !ext->present)
-        return whole;
-    auto version = reply(xcb_randr_query_version_reply(x.c(), xcb_randr_query_version(x.c(), 1, 5), nullptr));
-    if (!version || (version->major_version == 1 && version->minor_version < 5))
-        return whole;
-    auto monitors = reply(xcb_randr_get_monitors_reply(x.c(), xcb_randr_get_monitors(x.c(), root, 1), nullptr));
-    if (!monitors)
-        return whole;
-    QRect atOrigin, primary;
-    for (auto it = xcb_randr_get_monitors_monitors_iterator(monitors.get()); it.rem; xcb_randr_monitor_info_next(&it)) {
-        const QRect r(it.data->x, it.data->y, it.data->width, it.data->height);
-        if (r.isEmpty())
-            continue;
-        if (atOrigin.isNull() && r.contains(0, 0))
-            atOrigin = r;
-        if (primary.isNull() && it.data->primary)
-            primary = r;
-    }
-    return !atOrigin.isNull() ? atOrigin : !primary.isNull() ? primary : whole;
-}
 
 // The window manager, if one runs: the EWMH check window must point at itself, or the root's
 // property is a leftover of a manager that has gone.
@@ -202,69 +201,28 @@ std::optional<QMargins> askFrame(const X11& x, xcb_screen_t* screen)
     return frame;
 }
 
-// Qt enlarges by itself by the resource Xft.dpi over 96 (desktops set it for HiDPI screens).
-double xftScale(const X11& x, xcb_window_t root)
+// The frame the window manager will put round a normal window, in the screen's pixels: none
+// without a manager; one that does not offer to tell, or does not answer in time, gets a
+// generous title bar and border, grown with Qt's own scale.
+QMargins x11Frame(QMargins generous)
 {
-    if (qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING") && qEnvironmentVariableIntValue("QT_ENABLE_HIGHDPI_SCALING") == 0)
-        return 1;
-    const QByteArray resources = x.text(root, XCB_ATOM_RESOURCE_MANAGER);
-    for (const QByteArray& line : resources.split('\n')) {
-        if (!line.startsWith("Xft.dpi:"))
-            continue;
-        bool ok = false;
-        const int dpi = line.mid(8).trimmed().toInt(&ok);
-        if (ok && dpi > 0)
-            return dpi / 96.0;
-    }
-    return 1;
-}
-
-} // namespace
-
-std::optional<StartScreen> measureStartScreen()
-{
-    // Only when Qt will draw through X11 too; the offscreen platform, say, has a screen of its own.
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    if (!platform.isEmpty() && !platform.startsWith("xcb"))
-        return std::nullopt;
     X11 x;
     if (!x.ok())
-        return std::nullopt;
+        return generous;
     xcb_screen_t* screen = x.screen();
-    const xcb_window_t root = screen->root;
-
-    StartScreen result;
-    result.platformScale = xftScale(x, root);
-    const QRect monitor = startMonitor(x, root, QRect(0, 0, screen->width_in_pixels, screen->height_in_pixels));
-    result.workArea = monitor;
-    if (!managerRuns(x, root))
-        return result;  // no manager: no panels to keep clear of, no frames
-
-    // _NET_WORKAREA spans the whole desktop, one rectangle per virtual desktop.
-    const std::vector<uint32_t> areas = x.items(root, x.atom("_NET_WORKAREA"), XCB_ATOM_CARDINAL);
-    const std::vector<uint32_t> current = x.items(root, x.atom("_NET_CURRENT_DESKTOP"), XCB_ATOM_CARDINAL);
-    size_t desktop = current.empty() ? 0 : current[0];
-    if ((desktop + 1) * 4 > areas.size())
-        desktop = 0;
-    if (areas.size() >= 4) {
-        const QRect work = monitor.intersected(
-            QRect(int(areas[desktop * 4]), int(areas[desktop * 4 + 1]), int(areas[desktop * 4 + 2]), int(areas[desktop * 4 + 3])));
-        if (!work.isEmpty())
-            result.workArea = work;
-    }
-
-    // Only a manager that lists the request answers it; one that does not say gets a generous
-    // title bar and border, grown with the screen's scale.
-    const std::vector<uint32_t> supported = x.items(root, x.atom("_NET_SUPPORTED"), XCB_ATOM_ATOM);
+    if (!managerRuns(x, screen->root))
+        return {};  // no manager: no frames
+    const std::vector<uint32_t> supported = x.items(screen->root, x.atom("_NET_SUPPORTED"), XCB_ATOM_ATOM);
     const xcb_atom_t request = x.atom("_NET_REQUEST_FRAME_EXTENTS");
     const bool answers = request && std::find(supported.begin(), supported.end(), request) != supported.end();
     const std::optional<QMargins> frame = answers ? askFrame(x, screen) : std::nullopt;
-    const int s = std::max(1, int(std::ceil(result.platformScale)));
-    result.frame = frame ? *frame : QMargins(8 * s, 40 * s, 8 * s, 8 * s);
-    return result;
+    return frame ? *frame : generous;
 }
 
-#elif defined(Q_OS_WIN)
+} // namespace
+#endif
+
+#if defined(Q_OS_WIN)
 
 std::optional<StartScreen> measureStartScreen()
 {
@@ -286,6 +244,73 @@ std::optional<StartScreen> measureStartScreen()
         result.frame = QMargins(-outer.left, -outer.top, outer.right - 100, outer.bottom - 100);
     else
         result.frame = QMargins(8, 32, 8, 8);
+    return result;
+}
+
+#elif !defined(__EMSCRIPTEN__)
+
+namespace {
+
+// What Qt says while it is only being asked about the screen: the program's own application
+// object says it again a moment later, so it is kept back, unless Qt cannot start at all.
+QStringList& heldBack()
+{
+    static QStringList messages;
+    return messages;
+}
+
+void holdBack(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    heldBack() << qFormatLogMessage(type, context, message);
+    if (type == QtFatalMsg) {
+        for (const QString& m : heldBack())
+            std::fprintf(stderr, "%s\n", qUtf8Printable(m));
+        std::fflush(stderr);
+    }
+}
+
+} // namespace
+
+std::optional<StartScreen> measureStartScreen()
+{
+    // Qt decides much on its own: the platform (the first of QT_QPA_PLATFORM's list that
+    // starts), the screen a new window opens on, its work area, and Qt's own factor from
+    // XSETTINGS, Xft.dpi, QT_SCREEN_SCALE_FACTORS, QT_FONT_DPI and the rounding policy. A
+    // first application object, gone before the program's own is made, reads all of them as
+    // Qt will then use them. QT_SCALE_FACTOR stays out of it: the factor chosen replaces it.
+    if (QCoreApplication::instance())
+        return std::nullopt;
+    // With more than one monitor Qt leaves the desktop's work area out of a screen's available
+    // geometry, so a window could open under a panel; asked, it intersects them. Both this
+    // application object and the program's own then see the same area.
+    if (!qEnvironmentVariableIsSet("QT_RELY_ON_NET_WORKAREA_ATOM"))
+        qputenv("QT_RELY_ON_NET_WORKAREA_ATOM", "1");
+    const QByteArray userFactor = qgetenv("QT_SCALE_FACTOR");
+    qunsetenv("QT_SCALE_FACTOR");
+    std::optional<StartScreen> result;
+    const QtMessageHandler previous = qInstallMessageHandler(holdBack);
+    {
+        int argc = 1;
+        char name[] = "nimbra";
+        char* argv[] = {name, nullptr};
+        QGuiApplication probe(argc, argv);
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QString platform = QGuiApplication::platformName();
+            const int s = std::max(1, int(std::ceil(screen->devicePixelRatio())));
+            QMargins frame(8 * s, 40 * s, 8 * s, 8 * s);  // unknown: a generous one
+            if (platform == QLatin1String("offscreen"))
+                frame = {};
+#if defined(NIMBRA_X11_SCREEN)
+            if (platform == QLatin1String("xcb"))
+                frame = x11Frame(frame);
+#endif
+            result = startScreenOf(screen, frame);
+        }
+    }
+    qInstallMessageHandler(previous);
+    heldBack().clear();
+    if (!userFactor.isNull())
+        qputenv("QT_SCALE_FACTOR", userFactor);
     return result;
 }
 

@@ -125,7 +125,7 @@ void TestCommandLine::scaleReachesQt()
         for (const char* a : args)
             argv.push_back(const_cast<char*>(a));
         argv.push_back(nullptr);
-        return applyCommandLine(int(args.size()), argv.data());
+        return applyCommandLine(int(args.size()), argv.data()).exitStatus;
     };
 
     qputenv("QT_SCALE_FACTOR", "3");
@@ -146,22 +146,23 @@ void TestCommandLine::scaleReachesQt()
     qunsetenv("QT_SCALE_FACTOR");
     QCOMPARE(apply({"nimbra"}), std::nullopt);
     QVERIFY(!qEnvironmentVariableIsSet("QT_SCALE_FACTOR"));
-    QCOMPARE(nimbra::app::expectedFrame(), QMargins());
 
-    // On a screen that cannot be measured (Qt drawing offscreen) auto is 1, which fits on any
-    // screen, and an explicit factor stays as given.
-    const QByteArray platform = qgetenv("QT_QPA_PLATFORM");
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QCOMPARE(apply({"nimbra", "--scala", "auto"}), std::nullopt);
+    // On a screen that cannot be measured (here an application object exists already, so Qt
+    // cannot be asked by a first one of its own) auto is 1, which fits on any screen, an
+    // explicit factor stays as given, and no frame is expected.
+    const auto start = [](std::vector<const char*> args) {
+        args.insert(args.begin(), "nimbra");
+        std::vector<char*> argv;
+        for (const char* a : args)
+            argv.push_back(const_cast<char*>(a));
+        argv.push_back(nullptr);
+        return applyCommandLine(int(args.size()), argv.data());
+    };
+    QCOMPARE(start({"--scala", "auto"}).expectedFrame, QMargins());
     QCOMPARE(qgetenv("QT_SCALE_FACTOR"), QByteArray("1"));
-    QCOMPARE(apply({"nimbra", "--scala", "3"}), std::nullopt);
+    QCOMPARE(start({"--scala", "3"}).expectedFrame, QMargins());
     QCOMPARE(qgetenv("QT_SCALE_FACTOR"), QByteArray("3"));
-    QCOMPARE(nimbra::app::expectedFrame(), QMargins());
     qunsetenv("QT_SCALE_FACTOR");
-    if (platform.isNull())
-        qunsetenv("QT_QPA_PLATFORM");
-    else
-        qputenv("QT_QPA_PLATFORM", platform);
 
     if (saved.isNull())
         qunsetenv("QT_SCALE_FACTOR");

@@ -629,25 +629,54 @@ void Form::buildButtons(std::span<const ButtonSpec> rows)
     }
 }
 
+QRect Form::shownArea(const QScreen* screen)
+{
+    // Mirrored monitors (a laptop driving a projector) are screens that start at the same
+    // corner: only their common part shows on every one of them.
+    QRect shown = screen->geometry();
+    for (const QScreen* other : screen->virtualSiblings())
+        if (other != screen && other->geometry().contains(shown.topLeft()))
+            shown &= other->geometry();
+    return shown;
+}
+
+QRect Form::workArea(const QScreen* screen)
+{
+    const QRect shown = shownArea(screen);
+    const QRect work = screen->availableGeometry() & shown;
+    return work.isEmpty() ? shown : work;
+}
+
+QPoint Form::placement(QSize outer, QRect shown, QRect work)
+{
+    int x = shown.x() + qRound((shown.width() - outer.width()) / 2.0);
+    int y = shown.y() + qRound((shown.height() - outer.height()) / 2.0);
+    // Into the work area, then into what the screen shows, which wins: a work area that lies
+    // partly off the screen must not take a window with it.
+    for (const QRect& r : {work, shown}) {
+        x = std::max(std::min(x, r.x() + r.width() - outer.width()), r.x());
+        y = std::max(std::min(y, r.y() + r.height() - outer.height()), r.y());
+    }
+    return {x, y};
+}
+
 void Form::centreOnScreen()
 {
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (!screen)
         return;
-    const QRect area = screen->geometry();
-    QRect work = screen->availableGeometry();
-    // At a fractional scale Qt rounds the work area's edges to whole unscaled pixels, and a
+    QRect shown = shownArea(screen);
+    QRect work = workArea(screen);
+    // At a fractional scale Qt rounds the areas' edges to whole unscaled pixels, and a
     // window's position back: keep a pixel clear of each edge so that it stays inside.
-    if (const qreal ratio = screen->devicePixelRatio(); ratio != std::floor(ratio))
+    if (const qreal ratio = screen->devicePixelRatio(); ratio != std::floor(ratio)) {
+        shown = shown.adjusted(1, 1, -1, -1);
         work = work.adjusted(1, 1, -1, -1);
+    }
     QSize outer = frameGeometry().size().expandedTo(size());
     if (outer == size())
         outer = outer.grownBy(s_expectedFrame);
-    int x = area.x() + qRound((area.width() - outer.width()) / 2.0);
-    int y = area.y() + qRound((area.height() - outer.height()) / 2.0);
-    x = std::max(std::min(x, work.x() + work.width() - outer.width()), work.x());
-    y = std::max(std::min(y, work.y() + work.height() - outer.height()), work.y());
-    move(x, y);
+    move(placement(outer, shown, work));
 }
 
 QMargins Form::s_expectedFrame;

@@ -77,6 +77,15 @@ public:
     // needed to lie wholly inside the screen's work area (clear of panels and taskbars);
     // where it is larger than that, its top-left corner stays in view.
     void centreOnScreen();
+    // The part of a screen that every monitor showing it displays: the screen, less what
+    // mirrored monitors starting at its corner do not show.
+    static QRect shownArea(const QScreen* screen);
+    // The work area within that (the shown area itself when the desktop's work area misses it).
+    static QRect workArea(const QScreen* screen);
+    // Where a window of the given outer size opens: centred on the shown area, then moved as
+    // little as needed into the work area and, above all, into the shown area; where it is
+    // larger, its top-left corner stays in view.
+    static QPoint placement(QSize outer, QRect shown, QRect work);
     // The frame the window system is expected to add, for windows not shown yet, whose real
     // frame Qt does not know: none unless the start-up measured it.
     static void setExpectedFrame(QMargins frame);
