@@ -4,6 +4,7 @@
 
 #include <QTest>
 
+#include <algorithm>
 #include <vector>
 
 using nimbra::app::CommandLine;
@@ -195,6 +196,10 @@ void TestCommandLine::fittingScale_data()
     row("one pixel short drops a hundredth", {0, 0, 1440, 1006}, {}, 1, menu, 1.99);
     row("640x480: never below 1", {0, 0, 640, 480}, {}, 1, menu, 1);
     row("a smaller window may grow more", {0, 0, 1024, 768}, {}, 1, QSize(512, 384), 1.97);
+    row("Qt's 1.10 (Xft.dpi 106) under a panel", {0, 40, 1366, 728}, {}, 106 / 96.0, menu, 1.30);
+    row("Qt's own 2 too large for 1366x768: below 1", {0, 0, 1366, 768}, {}, 2, menu, 0.76);
+    row("Qt's own 1.5 on 640x400: down to one pixel each, rounded down", {0, 0, 640, 400}, {}, 1.5, menu, 0.66);
+    row("Qt never scales below 1, so neither does a low DPI", {0, 40, 1024, 560}, {1, 20, 1, 5}, 1, menu, 1.06);
 }
 
 void TestCommandLine::fittingScale()
@@ -204,7 +209,12 @@ void TestCommandLine::fittingScale()
     QFETCH(double, factor);
     const double got = nimbra::app::fittingScale(screen, window);
     QCOMPARE(got, factor);
-    if (got > 1) {
+    // Held at the bottom where the screen is too small: one of Qt's pixels on one of the
+    // screen's (Qt itself never draws smaller), or the hundredth just under it.
+    const double total = got * std::max(1.0, screen.platformScale);
+    if (got <= std::min(1.0, 1 / screen.platformScale)) {
+        QVERIFY(total <= 1 + 1e-9 && total > 0.98);
+    } else {
         const double s = got * screen.platformScale;
         QVERIFY(qRound(window.width() * s) + screen.frame.left() + screen.frame.right() <= screen.workArea.width());
         QVERIFY(qRound(window.height() * s) + screen.frame.top() + screen.frame.bottom() <= screen.workArea.height());
@@ -217,12 +227,13 @@ void TestCommandLine::chooseScale_data()
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("measured");
     QTest::addColumn<QRect>("area");
+    QTest::addColumn<double>("qt");       // Qt's own factor on that screen
     QTest::addColumn<double>("factor");   // 0: none set
     QTest::addColumn<QString>("warning");
 
     const auto row = [](const char* name, QStringList args, bool measured, QRect area, double factor,
-                        const char* warning) {
-        QTest::newRow(name) << args << measured << area << factor << QString::fromUtf8(warning);
+                        const char* warning, double qt = 1) {
+        QTest::newRow(name) << args << measured << area << qt << factor << QString::fromUtf8(warning);
     };
     const QRect small(0, 0, 1024, 768), full(0, 0, 1920, 1080), uhd(0, 0, 3840, 2160);
     row("no option: nothing", {}, true, small, 0, "");
@@ -237,6 +248,11 @@ void TestCommandLine::chooseScale_data()
     row("just what fits is kept", {"--scala", "2,14"}, true, full, 2.14, "");
     row("4 fits on 3840x2160", {"--scala", "4"}, true, uhd, 4, "");
     row("3 on an unknown screen stays", {"--scala", "3"}, false, {}, 3, "");
+    row("where Qt enlarges 1.5, the factor named is the one on top of it", {"--scala", "2"}, true,
+        QRect(0, 0, 1366, 768), 1.01, "nimbra: --scala 2 è troppo grande per questo schermo: uso 1,01\n", 1.5);
+    row("where Qt doubles, 1 too is reduced, below 1", {"--scala", "1"}, true, QRect(0, 0, 1366, 768), 0.76,
+        "nimbra: --scala 1 è troppo grande per questo schermo: uso 0,76\n", 2);
+    row("auto where Qt doubles", {"--scala", "auto"}, true, QRect(0, 0, 1366, 768), 0.76, "", 2);
 }
 
 void TestCommandLine::chooseScale()
@@ -244,16 +260,22 @@ void TestCommandLine::chooseScale()
     QFETCH(QStringList, arguments);
     QFETCH(bool, measured);
     QFETCH(QRect, area);
+    QFETCH(double, qt);
     QFETCH(double, factor);
     QFETCH(QString, warning);
     const CommandLine line = parseCommandLine(arguments);
     QCOMPARE(line.action, CommandLine::Action::Run);
-    const std::optional<StartScreen> screen = measured ? std::optional(StartScreen{area, {}, 1}) : std::nullopt;
+    const std::optional<StartScreen> screen = measured ? std::optional(StartScreen{area, {}, qt}) : std::nullopt;
     const nimbra::app::ScaleChoice choice = nimbra::app::chooseScale(line, screen);
     QCOMPARE(choice.factor.has_value(), factor != 0);
     if (factor != 0)
         QCOMPARE(*choice.factor, factor);
     QCOMPARE(choice.warning, warning);
+    // The factor the warning names is exactly the one Qt is given.
+    if (!warning.isEmpty()) {
+        const QString named = warning.section(QLatin1Char(' '), -1).trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
+        QCOMPARE(named.toDouble(), *choice.factor);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)
