@@ -7,8 +7,8 @@
 
 namespace nimbra::app {
 
-ActivityWindows::ActivityWindows(std::vector<ActivityFactory> factories)
-    : m_factories(std::move(factories)), m_windows(m_factories.size())
+ActivityWindows::ActivityWindows(std::vector<ActivityFactory> factories, QMargins expectedFrame)
+    : m_factories(std::move(factories)), m_windows(m_factories.size()), m_expectedFrame(expectedFrame)
 {
 }
 
@@ -29,7 +29,7 @@ ui::Form* ActivityWindows::open(int index)
         w->setAttribute(Qt::WA_DeleteOnClose);
         prepareActivityWindow(w);
     }
-    w->centreOnScreen();
+    w->centreOnScreen(m_expectedFrame);
     w->show();
     placeActivityWindow(w);
     w->raise();

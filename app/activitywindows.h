@@ -15,7 +15,8 @@ using ActivityFactory = std::function<ui::Form*()>;
 // re-centred and raised when already open, destroyed when the child closes it.
 class ActivityWindows {
 public:
-    explicit ActivityWindows(std::vector<ActivityFactory> factories);
+    // expectedFrame: the frame the window system will add, as the start-up measured it.
+    explicit ActivityWindows(std::vector<ActivityFactory> factories, QMargins expectedFrame = {});
     ~ActivityWindows();
 
     int count() const { return int(m_factories.size()); }
@@ -24,10 +25,12 @@ public:
     ui::Form* open(int index);
     ui::Form* window(int index) const;
     void closeAll();
+    QMargins expectedFrame() const { return m_expectedFrame; }
 
 private:
     std::vector<ActivityFactory> m_factories;
     std::vector<QPointer<ui::Form>> m_windows;
+    QMargins m_expectedFrame;
 };
 
 // "In viaggio", "Fattori climatici", "Gli ingredienti del clima", in menu order.

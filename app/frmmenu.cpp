@@ -106,9 +106,9 @@ FrmMenu::FrmMenu(ActivityWindows& activities)
     m_timer3.start();
 }
 
-void FrmMenu::load()
+void FrmMenu::load(QMargins expectedFrame)
 {
-    centreOnScreen();
+    centreOnScreen(expectedFrame);
     show();
 }
 

@@ -16,8 +16,9 @@ class FrmMenu : public ui::Form {
 public:
     explicit FrmMenu(ActivityWindows& activities);
 
-    // Start-up: centre on the screen and show. (The second-instance check runs before.)
-    void load();
+    // Start-up: centre on the screen, with the frame the window system is expected to add,
+    // and show. (The second-instance check runs before.)
+    void load(QMargins expectedFrame = {});
 
     // Steps the window icon to the next thermometer frame; called by Timer3 every 100 ms.
     void AnimaIcona();

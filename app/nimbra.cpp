@@ -24,11 +24,10 @@ int run(QApplication& application, QMargins expectedFrame)
         return 0;
     }
 
-    ui::Form::setExpectedFrame(expectedFrame);
-    ActivityWindows activities(programActivities());
+    ActivityWindows activities(programActivities(), expectedFrame);
     FrmMenu menu(activities);
     prepareMenuWindow(&menu);
-    menu.load();
+    menu.load(expectedFrame);
     const int code = application.exec();
     activities.closeAll();
     return code;

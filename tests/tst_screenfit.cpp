@@ -14,8 +14,6 @@ using namespace nimbra;
 class TestScreenFit : public QObject {
     Q_OBJECT
 private slots:
-    void cleanup() { ui::Form::setExpectedFrame({}); }
-
     // The factor is worked out for the largest window before any window exists: no window of
     // the program may be larger, and the menu is that large.
     void noWindowIsLargerThanTheOneMeasured()
@@ -43,9 +41,8 @@ private slots:
 
         // With the frame the start-up measured: the frame is centred and inside too.
         const QMargins frame(6, 30, 6, 6);
-        ui::Form::setExpectedFrame(frame);
         ui::Form framed("Framed", QStringLiteral("framed"), 10725, 7470);
-        framed.centreOnScreen();
+        framed.centreOnScreen(frame);
         const QRect outer(framed.pos(), framed.size().grownBy(frame));
         QVERIFY2(screen.contains(outer), qPrintable(QStringLiteral("%1,%2 %3x%4").arg(outer.x()).arg(outer.y())
                                                         .arg(outer.width()).arg(outer.height())));

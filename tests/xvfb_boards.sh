@@ -50,6 +50,12 @@ check_window() {  # label window-id fill|- x0 y0 x1 y1
 buttons=("612 212" "596 252" "580 292")
 titles=("In Viaggio" "Fattori Climatici" "Gli ingredienti del clima")
 
+# What the board shows (CROP, WxH+X+Y, of the screen, or all of it). xwd's picture of the root
+# comes out black here once two of the program's windows are open; ImageMagick's does not.
+screen_view() {  # file
+  import -window root png:- | convert png:- ${CROP:+-crop "$CROP" +repage} "$1"
+}
+
 # One start: the menu, then each activity opened from it and closed again. PREFIX goes before
 # the program (env with the row's variables).
 PREFIX=()
@@ -59,8 +65,7 @@ try_start() {  # label fill|-|menu (the menu alone) arguments...
   local menu; menu=$(wait_for_window NIMBRA) || fail "$label: no menu"
   sleep 0.5
   check_window "$label, menu" "$menu" "$fill" $AREA
-  [[ $SHOT == "$label" ]] && screenshot "$OUT/${label// /_}-menu.png"
-  [[ $SHOT == "$label" && -n ${CROP:-} ]] && convert "$OUT/${label// /_}-menu.png" -crop "$CROP" +repage "$OUT/${label// /_}-menu.png"
+  [[ $SHOT == "$label" ]] && screen_view "$OUT/${label// /_}-menu.png"
   local cw; cw=$(xwininfo -id "$menu" | awk '/^  Width:/{print $2}')
   FACTOR=$(awk -v w="$cw" 'BEGIN{printf "%.2f", w / 715}')
   local i mx my bx by win
@@ -77,8 +82,7 @@ try_start() {  # label fill|-|menu (the menu alone) arguments...
         (($(colour_count "$OUT/${label// /_}-inviaggio.png") > 30)) && break; sleep 0.5
       done
       # The whole of what the board shows, with the window over the menu.
-      screenshot "$OUT/${label// /_}-inviaggio-screen.png"
-      [[ -n ${CROP:-} ]] && convert "$OUT/${label// /_}-inviaggio-screen.png" -crop "$CROP" +repage "$OUT/${label// /_}-inviaggio-screen.png"
+      screen_view "$OUT/${label// /_}-inviaggio-screen.png"
     fi
     check_window "$label, ${titles[$i]}" "$win" "$fill" $AREA
     /usr/bin/python3 "$SRC/tests/wm_close.py" "$win"
@@ -184,7 +188,9 @@ while IFS='|' read -r name size monitors dpi desk envs qt visible <&3; do
     for _ in $(seq 100); do [[ $(xprop -root _NET_WORKAREA 2>/dev/null) == *"= 0, $PANEL, "* ]] && break; sleep 0.1; done
     [[ $(xprop -root _NET_WORKAREA) == *"= 0, $PANEL, "* ]] || fail "$name: openbox did not keep the panel clear"
   fi
+  # The pictures show the panel too.
   AREA="$x0 $y0 $x1 $y1" CROP="${SW}x$SH+$x0+$y0" SHOT=""
+  [[ $desk == openbox && $y0 == "$PANEL" ]] && CROP="${SW}x$((SH + PANEL))+$x0+0"
   [[ $name == "C mirrored projector" || $name == "B Xft.dpi 90, 1024x600 dock" ]] && SHOT="$name auto"
   PREFIX=(env); [[ $envs != - ]] && PREFIX+=("$envs")
   try_start "$name auto" fill --scala auto

@@ -660,7 +660,7 @@ QPoint Form::placement(QSize outer, QRect shown, QRect work)
     return {x, y};
 }
 
-void Form::centreOnScreen()
+void Form::centreOnScreen(QMargins expectedFrame)
 {
     QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     if (!screen)
@@ -675,15 +675,8 @@ void Form::centreOnScreen()
     }
     QSize outer = frameGeometry().size().expandedTo(size());
     if (outer == size())
-        outer = outer.grownBy(s_expectedFrame);
+        outer = outer.grownBy(expectedFrame);
     move(placement(outer, shown, work));
-}
-
-QMargins Form::s_expectedFrame;
-
-void Form::setExpectedFrame(QMargins frame)
-{
-    s_expectedFrame = frame;
 }
 
 QObject* Form::find(const char* name, int index) const

@@ -75,8 +75,10 @@ public:
 
     // Centres the whole window (frame included) on its screen, then moves it as little as
     // needed to lie wholly inside the screen's work area (clear of panels and taskbars);
-    // where it is larger than that, its top-left corner stays in view.
-    void centreOnScreen();
+    // where it is larger than that, its top-left corner stays in view. Before the window is
+    // first shown Qt does not know its frame: expectedFrame is the one the window system is
+    // expected to add then (none unless the start-up measured it).
+    void centreOnScreen(QMargins expectedFrame = {});
     // The part of a screen that every monitor showing it displays: the screen, less what
     // mirrored monitors starting at its corner do not show.
     static QRect shownArea(const QScreen* screen);
@@ -86,9 +88,6 @@ public:
     // little as needed into the work area and, above all, into the shown area; where it is
     // larger, its top-left corner stays in view.
     static QPoint placement(QSize outer, QRect shown, QRect work);
-    // The frame the window system is expected to add, for windows not shown yet, whose real
-    // frame Qt does not know: none unless the start-up measured it.
-    static void setExpectedFrame(QMargins frame);
 
     // A control by its full name ("Label9(3)"): an element or a button.
     QObject* control(const QString& name) const { return m_controls.value(name); }
@@ -150,7 +149,6 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
 
 private:
-    static QMargins s_expectedFrame;
     friend class Element;
     void registerControl(const char* name, int index, QObject* control);
     QObject* find(const char* name, int index) const;
