@@ -4,92 +4,13 @@
 # included) and fill it; --scala 3 is reduced where it would not fit, with one line on
 # standard error, and every window still lies wholly on the screen, at that factor. Each screen is tried bare
 # (Xvfb, no window manager) and under openbox with a 40-pixel panel at the top, where the
-# work area and the window frames are real; then once on a HiDPI desktop. Then the wiring and
-# settings classrooms really have: mirrored monitors, monitors away from the origin, Qt's own
-# scale from Xft.dpi, XSETTINGS and its environment variables, a work area off the screen.
+# work area and the window frames are real; then once on a HiDPI desktop.
 set -uo pipefail
 NIMBRA=$1; OUT=${2:-$(mktemp -d)}; mkdir -p "$OUT"
 SRC=$(cd "$(dirname "$0")/.." && pwd)
 source "$SRC/tests/lib_xvfb.sh"
-
-PANEL=40
 xvfb_start
-# Each screen size is a server of its own; the first one only lends the test its set-up.
-new_screen() {  # WxH
-  kill "$XVFB_PID" 2>/dev/null; wait "$XVFB_PID" 2>/dev/null
-  xvfb_server "$1x24"
-}
-
-# The outer rectangle of a window, frame included: x y w h.
-outer() {
-  local x y w h l=0 r=0 t=0 b=0 e
-  read -r x y < <(window_origin "$1")
-  read -r w h < <(xwininfo -id "$1" | awk '/^  Width:/{w=$2} /^  Height:/{h=$2} END{print w, h}')
-  e=$(xprop -id "$1" _NET_FRAME_EXTENTS 2>/dev/null | sed -n 's/.*= //p' | tr -d ,)
-  [[ -n $e ]] && read -r l r t b <<<"$e"
-  echo $((x - l)) $((y - t)) $((w + l + r)) $((h + t + b))
-}
-
-# Checks one window: wholly inside the area (x0 y0 x1 y1); with "fill", as large as the
-# screen allows: the side that meets the screen's edge covers at least 80 % of it.
-check_window() {  # label window-id fill|- x0 y0 x1 y1
-  local label=$1 id=$2 fill=$3 x0=$4 y0=$5 x1=$6 y1=$7 x y w h cw ch
-  read -r x y w h < <(outer "$id")
-  read -r cw ch < <(xwininfo -id "$id" | awk '/^  Width:/{w=$2} /^  Height:/{h=$2} END{print w, h}')
-  ((x >= x0 && y >= y0 && x + w <= x1 && y + h <= y1)) \
-    || fail "$label: ${w}x$h at $x,$y is not wholly inside $x0,$y0-$x1,$y1"
-  if [[ $fill == fill ]]; then
-    awk -v w="$cw" -v h="$ch" -v W="$SW" -v H="$SH" 'BEGIN{exit !(w / W >= 0.8 || h / H >= 0.8)}' \
-      || fail "$label: ${cw}x$ch does not fill the ${SW}x$SH screen"
-  fi
-  echo "  $label: ${cw}x$ch, outer ${w}x$h at $x,$y"
-}
-
-# Where the menu's buttons lie on its unscaled page: "In viaggio", "Fattori climatici",
-# "Gli ingredienti del clima", and the titles of the windows they open.
-buttons=("612 212" "596 252" "580 292")
-titles=("In Viaggio" "Fattori Climatici" "Gli ingredienti del clima")
-
-# What the board shows (CROP, WxH+X+Y, of the screen, or all of it). xwd's picture of the root
-# comes out black here once two of the program's windows are open; ImageMagick's does not.
-screen_view() {  # file
-  import -window root png:- | convert png:- ${CROP:+-crop "$CROP" +repage} "$1"
-}
-
-# One start: the menu, then each activity opened from it and closed again. PREFIX goes before
-# the program (env with the row's variables).
-PREFIX=()
-try_start() {  # label fill|-|menu (the menu alone) arguments...
-  local label=$1 fill=$2; shift 2
-  "${PREFIX[@]}" "$NIMBRA" "$@" 2>"$OUT/stderr.txt" & local pid=$!
-  local menu; menu=$(wait_for_window NIMBRA) || fail "$label: no menu"
-  sleep 0.5
-  check_window "$label, menu" "$menu" "$fill" $AREA
-  [[ $SHOT == "$label" ]] && screen_view "$OUT/${label// /_}-menu.png"
-  local cw; cw=$(xwininfo -id "$menu" | awk '/^  Width:/{print $2}')
-  FACTOR=$(awk -v w="$cw" 'BEGIN{printf "%.2f", w / 715}')
-  local i mx my bx by win
-  [[ $fill == menu ]] && { kill -9 "$pid"; wait "$pid" 2>/dev/null; return; }
-  for i in 0 1 2; do
-    read -r mx my < <(window_origin "$menu")
-    read -r bx by <<<"${buttons[$i]}"
-    xdotool mousemove $((mx + bx * cw / 715)) $((my + by * cw / 715)) click 1
-    win=$(wait_for_window "${titles[$i]}" 20) || fail "$label: \"${titles[$i]}\" did not open"
-    sleep 0.5
-    if [[ $i == 0 && $SHOT == "$label" ]]; then  # once the window has painted its page
-      for _ in $(seq 20); do
-        screenshot "$OUT/${label// /_}-inviaggio.png" "$win"
-        (($(colour_count "$OUT/${label// /_}-inviaggio.png") > 30)) && break; sleep 0.5
-      done
-      # The whole of what the board shows, with the window over the menu.
-      screen_view "$OUT/${label// /_}-inviaggio-screen.png"
-    fi
-    check_window "$label, ${titles[$i]}" "$win" "$fill" $AREA
-    /usr/bin/python3 "$SRC/tests/wm_close.py" "$win"
-    for _ in $(seq 50); do [[ -z $(windows_named "${titles[$i]}") ]] && break; sleep 0.1; done
-  done
-  kill -9 "$pid"; wait "$pid" 2>/dev/null
-}
+source "$SRC/tests/lib_boards.sh"
 
 while read -r size <&3; do
   SW=${size%x*} SH=${size#*x}
@@ -136,84 +57,6 @@ xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER "Xft.dpi:	192"
 try_start "3840x2160 at 192 dpi, auto" fill --scala auto
 awk -v f="$FACTOR" 'BEGIN{exit !(f > 4)}' || fail "at 192 dpi the menu grew only $FACTOR times"
 echo "3840x2160 at 192 dpi: --scala auto uses $(awk -v f="$FACTOR" 'BEGIN{printf "%.2f", f / 2}') on top of Qt's 2"
-
-# Classroom wiring, one row each: name | screen | monitors (the first is Qt's first) | DPI
-# (xrdb:VALUE for Xft.dpi, xsettings:VALUE for Xft/DPI in 1024ths) | desktop (bare, or openbox
-# with a 40-pixel panel) | environment | Qt's own factor there | what the board shows (x0 y0 x1 y1).
-# In each, with --scala auto the menu and every activity lie wholly inside what every monitor
-# shows and inside the work area, and fill it; --scala 4 is reduced with one line naming the
-# factor, and the windows are drawn at that factor times Qt's own.
-rows=$(cat <<'EOF'
-C mirrored projector|1366x768|laptop:1366x768+0+0 proj:1024x768+0+0|-|bare|-|1|0 0 1024 768
-C mirrored projector, openbox|1366x768|laptop:1366x768+0+0 proj:1024x768+0+0|-|openbox|-|1|0 40 1024 768
-A Xft.dpi 144.0|1920x1080|-|xrdb:144.0|bare|-|1.5|0 0 1920 1080
-A Xft.dpi 105.6, top panel|1366x768|-|xrdb:105.59999999999999|openbox|-|1.104167|0 40 1366 768
-A' XSETTINGS Xft/DPI 144|1366x768|-|xsettings:147456|bare|-|1.5|0 0 1366 768
-B Xft.dpi 90, 1024x600 dock|1024x600|-|xrdb:90|openbox|-|1|0 40 1024 600
-D no monitor at the origin|3286x1392|laptop:1366x768+0+312 tv:1920x1080+1366+0|-|bare|-|1|0 312 1366 1080
-D no monitor at the origin, openbox|3286x1392|laptop:1366x768+0+312 tv:1920x1080+1366+0|-|openbox|-|1|0 312 1366 1080
-E QT_SCREEN_SCALE_FACTORS=2|1366x768|-|-|bare|QT_SCREEN_SCALE_FACTORS=2|2|0 0 1366 768
-E QT_FONT_DPI=144|1366x768|-|-|bare|QT_FONT_DPI=144|1.5|0 0 1366 768
-E rounding policy Round|1366x768|-|xrdb:144|bare|QT_SCALE_FACTOR_ROUNDING_POLICY=Round|2|0 0 1366 768
-E QT_ENABLE_HIGHDPI_SCALING=yes|1366x768|-|xrdb:144|bare|QT_ENABLE_HIGHDPI_SCALING=yes|1.5|0 0 1366 768
-E QT_SCALE_FACTOR=3 is replaced|1366x768|-|-|bare|QT_SCALE_FACTOR=3|1|0 0 1366 768
-G QT_QPA_PLATFORM=wayland;xcb|1366x768|-|-|bare|QT_QPA_PLATFORM=wayland;xcb|1|0 0 1366 768
-G QT_QPA_PLATFORM=XCB|1366x768|-|-|bare|QT_QPA_PLATFORM=XCB|1|0 0 1366 768
-EOF
-)
-while IFS='|' read -r name size monitors dpi desk envs qt visible <&3; do
-  new_screen "$size"
-  if [[ $monitors != - ]]; then
-    output=screen
-    for m in $monitors; do  # NAME:WxH+X+Y, at about 96 dpi
-      read -r mn mw mh mx my < <(sed 's/[:x+]/ /g' <<<"$m")
-      xrandr --setmonitor "$mn" "$mw/$((mw * 254 / 960))x$mh/$((mh * 254 / 960))+$mx+$my" "$output" >/dev/null \
-        || fail "$name: xrandr --setmonitor $m"
-      output=none
-    done
-  fi
-  case $dpi in
-    xrdb:*) xrdb -nocpp -merge <<<"Xft.dpi: ${dpi#xrdb:}" ;;
-    xsettings:*)
-      /usr/bin/python3 "$SRC/tests/xsettings_owner.py" "Xft/DPI=${dpi#xsettings:}" >"$OUT/xsettings.txt" & xs=$!
-      for _ in $(seq 100); do grep -q ready "$OUT/xsettings.txt" && break; sleep 0.05; done ;;
-  esac
-  read -r x0 y0 x1 y1 <<<"$visible"
-  SW=$((x1 - x0)) SH=$((y1 - y0))
-  # The panel lies along the top of the whole screen.
-  if [[ $desk == openbox ]]; then
-    openbox --sm-disable >/dev/null 2>&1 & wm=$!
-    for _ in $(seq 100); do xprop -root _NET_WORKAREA 2>/dev/null | grep -q = && break; sleep 0.1; done
-    /usr/bin/python3 "$SRC/tests/fake_panel.py" "$PANEL" & panel=$!
-    for _ in $(seq 100); do [[ $(xprop -root _NET_WORKAREA 2>/dev/null) == *"= 0, $PANEL, "* ]] && break; sleep 0.1; done
-    [[ $(xprop -root _NET_WORKAREA) == *"= 0, $PANEL, "* ]] || fail "$name: openbox did not keep the panel clear"
-  fi
-  # The pictures show the panel too.
-  AREA="$x0 $y0 $x1 $y1" CROP="${SW}x$SH+$x0+$y0" SHOT=""
-  [[ $desk == openbox && $y0 == "$PANEL" ]] && CROP="${SW}x$((SH + PANEL))+$x0+0"
-  [[ $name == "C mirrored projector" || $name == "B Xft.dpi 90, 1024x600 dock" ]] && SHOT="$name auto"
-  PREFIX=(env); [[ $envs != - ]] && PREFIX+=("$envs")
-  try_start "$name auto" fill --scala auto
-  # Qt may say something of its own (that there is no Wayland), the program nothing.
-  ! grep -q '^nimbra' "$OUT/stderr.txt" || fail "$name: --scala auto printed $(cat "$OUT/stderr.txt")"
-  total=$FACTOR
-  try_start "$name 4" menu --scala 4
-  used=$(sed -n 's/^nimbra: --scala 4 è troppo grande per questo schermo: uso \([0-9]*,[0-9]*\)$/\1/p' "$OUT/stderr.txt")
-  [[ -n $used ]] || fail "$name: --scala 4 printed \"$(cat "$OUT/stderr.txt")\""
-  awk -v u="${used/,/.}" -v q="$qt" -v f="$FACTOR" 'BEGIN{d = u * q - f; exit !(d < 0.01 && d > -0.01)}' \
-    || fail "$name: --scala 4 said it uses $used, but the windows are drawn $FACTOR times (Qt's own $qt)"
-  echo "$name: --scala auto draws $total times (Qt's own $qt); --scala 4 uses $used"
-  if [[ $desk == openbox ]]; then kill "$panel" "$wm"; wait "$panel" "$wm" 2>/dev/null; fi
-  [[ $dpi == xsettings:* ]] && { kill "$xs"; wait "$xs" 2>/dev/null; }
-done 3<<<"$rows"
-CROP="" PREFIX=()
-
-# A work area that lies mostly off the screen, as a broken panel may announce it: the windows
-# still open wholly on the screen.
-new_screen 1024x768
-SW=1024 SH=768 AREA="0 0 1024 768" SHOT=""
-xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA 1000,700,24,68
-try_start "a work area off the screen" - "$NIMBRA" --scala auto
 
 # Without options nothing changes: 715 x 498 on the largest screen too.
 new_screen 3840x2160
