@@ -25,7 +25,6 @@ public:
     ui::Form* open(int index);
     ui::Form* window(int index) const;
     void closeAll();
-    QMargins expectedFrame() const { return m_expectedFrame; }
 
 private:
     std::vector<ActivityFactory> m_factories;

@@ -633,9 +633,10 @@ QRect Form::shownArea(const QScreen* screen)
 {
     // Mirrored monitors (a laptop driving a projector) are screens that start at the same
     // corner: only their common part shows on every one of them.
+    const QPoint corner = screen->geometry().topLeft();
     QRect shown = screen->geometry();
     for (const QScreen* other : screen->virtualSiblings())
-        if (other != screen && other->geometry().contains(shown.topLeft()))
+        if (other != screen && other->geometry().contains(corner))
             shown &= other->geometry();
     return shown;
 }
