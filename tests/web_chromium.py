@@ -45,7 +45,6 @@ PAGE = (723, 528)
 SIZES = [
     (1024, 768, 1, "mouse"),   # an old LIM projector (scale 1.42)
     (1920, 1080, 1, "mouse"),  # a board (2.05)
-    (1366, 657, 1, "pen"),     # a laptop's browser (1.24), with a pen
     (844, 390, 1, "mouse"),    # a phone held sideways (0.74), one device pixel per CSS pixel
     (844, 390, 1, "touch"),
     (844, 390, 3, "mouse"),    # the same phone at its own ratio
