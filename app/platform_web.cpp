@@ -31,16 +31,20 @@ namespace nimbra::app {
 
 namespace {
 // What must fit in the page: an activity window as the page frames a dialog, that is the
-// menu's 715 x 498 client area with a 4-pixel border and an 18-pixel title bar.
-constexpr double kFitWidth = 715 + 2 * 4;
-constexpr double kFitHeight = 498 + 3 * 4 + 18;
+// menu's 715 x 498 client area, scaled, with a frame the page draws unscaled in CSS pixels:
+// a 4-pixel border and an 18-pixel title bar.
+constexpr double kClientWidth = 715;
+constexpr double kClientHeight = 498;
+constexpr double kFrameWidth = 2 * 4;
+constexpr double kFrameHeight = 3 * 4 + 18;
 
 // The largest scale at which an activity window still fits a viewport of width x height CSS
 // pixels, as the board mode does on a desktop screen; the menu fills the whole page behind
 // it. Qt multiplies it with the device pixel ratio, so text stays sharp.
 double fitScale(double width, double height)
 {
-    return std::clamp(std::min(width / kFitWidth, height / kFitHeight), 0.25, 8.0);
+    return std::clamp(std::min((width - kFrameWidth) / kClientWidth, (height - kFrameHeight) / kClientHeight),
+                      0.25, 8.0);
 }
 
 // The scale on show: the page's fit, or a QT_SCALE_FACTOR given from outside (then kept).

@@ -55,7 +55,8 @@ SIZES = [
 
 def fit(width, height):
     """The scale the program takes for a page: an activity window with its frame just fits."""
-    return max(0.25, min(8.0, width / PAGE[0], height / PAGE[1]))
+    # The frame (a 4-pixel border, an 18-pixel title bar) is drawn unscaled, in CSS pixels.
+    return max(0.25, min(8.0, (width - 8) / 715, (height - 30) / 498))
 
 
 def linux_scales():
