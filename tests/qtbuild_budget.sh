@@ -2,6 +2,9 @@
 # The budgeted, resumable Qt build, with a stand-in for Qt: a "configure" step, a Ninja-like
 # step that makes one object at a time and skips those already made, and an "install" step.
 set -euo pipefail
+# Every deadline and pace below is set here, case by case: nothing is taken from the run that
+# started this test (scripts/test.sh's own budget may well be spent by now).
+unset NIMBRA_QT_DEADLINE OBJ_SECONDS
 root=$(cd "$(dirname "$0")/.." && pwd)
 tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
 N=40 # objects the stand-in makes, 0.3 s each when a test wants it slow
@@ -82,12 +85,15 @@ out=$(OBJ_SECONDS=0 "$tmp/build.sh")
 [[ -s $tmp/cache/qt-fake/.complete && ! -e $tmp/cache/qt-fake.work ]] || fail "the finished build was not sealed, or its folder not removed"
 grep -q 'program built' <<<"$out" || fail "the program was not built after Qt"
 
-# A ready Qt: nothing is built, whatever the deadline; the part runs its tests.
+# A ready Qt: nothing is built, whatever the deadline; the part runs its tests, which do not
+# inherit the deadline (it is the Qt build's alone).
 (
   source "$root/scripts/lib_qtbuild.sh"
-  NIMBRA_QT_DEADLINE=$(date +%s) qtbuild_part Fake 0 "$tmp/build.sh" -- touch "$tmp/part-tested" >/dev/null \
+  NIMBRA_QT_DEADLINE=$(date +%s) qtbuild_part Fake 0 "$tmp/build.sh" -- \
+    bash -c 'echo "${NIMBRA_QT_DEADLINE-none}" >"$1"' - "$tmp/part-tested" >/dev/null \
     || fail "a ready part failed"
   [[ -e $tmp/part-tested && ${QTBUILD_SUMMARY[0]} == "Fake: ran in full" ]] || fail "a ready part did not run its tests"
+  [[ $(cat "$tmp/part-tested") == none ]] || fail "the part's tests inherited the deadline $(cat "$tmp/part-tested")"
   [[ $(runs) -eq 1 ]] || fail "a ready Qt was built again"
 )
 
