@@ -78,7 +78,7 @@ start_menu() {  # exe name-for-shots
 menu=$(wait_for_window NIMBRA) || fail "the Linux build's menu never mapped"
 sleep 0.5
 screenshot "$OUT/linux-menu.png" "$menu"
-kill -9 "$linux"; wait "$linux" 2>/dev/null
+kill_program "$linux"
 
 # --- The portable zip -------------------------------------------------------------------------
 portable=$c_drive/portable
@@ -100,8 +100,7 @@ read -r w h < <(client_size "$win" | tr x ' ')
 ((w >= 714 && h >= 490)) || fail "\"Fattori climatici\" has the wrong size (${w}x$h)"
 (( $(colour_count "$OUT/portable-fattori.png") > 30 )) || fail "\"Fattori climatici\" is blank"
 /usr/bin/python3 "$HERE/wm_close.py" "$win"
-for _ in $(seq 50); do [[ -z $(windows_named "Fattori Climatici") ]] && break; sleep 0.1; done
-[[ -z $(windows_named "Fattori Climatici") ]] || fail "\"Fattori climatici\" did not close with its close box"
+wait_no_window "Fattori Climatici" 5 || fail "\"Fattori climatici\" did not close with its close box"
 
 # A drag of the "Vulcani" card onto the bare pot puts its name in the pot's first place.
 xdotool windowraise "$menu"; sleep 0.3
@@ -149,17 +148,17 @@ kill -0 "$first" 2>/dev/null || fail "the program ended after No"
 
 # Killed, the first instance leaves nothing that stops a new start.
 kill -9 "$first"; wait "$first" 2>/dev/null
-for _ in $(seq 50); do [[ -z $(windows_named NIMBRA) ]] && break; sleep 0.1; done
+wait_no_window NIMBRA || fail "the killed Nimbra's menu stayed on the screen"
 start_menu "$portable/nimbra.exe" portable-after-kill
 third=$MENU_PID
 [[ -z $(windows_named Nimbra) ]] || fail "a refusal box after the first instance was killed"
 kill -9 "$third"; wait "$third" 2>/dev/null
+wait_no_window NIMBRA || fail "the killed Nimbra's menu stayed on the screen"
 echo "portable: PASS" >&2
 
 # --- Board mode: --scala auto -------------------------------------------------------------------
 # On this 1024 x 768 screen the menu lies wholly on it, with room above for the title bar Windows
 # puts there, and fills it.
-for _ in $(seq 50); do [[ -z $(windows_named NIMBRA) ]] && break; sleep 0.1; done
 wine "$portable/nimbra.exe" --scala auto >/dev/null 2>&1 & board=$!
 menu=$(wait_for_window NIMBRA 60) || fail "--scala auto: the menu never mapped"
 sleep 1

@@ -75,7 +75,7 @@ try_start() {  # label fill|- arguments...
     /usr/bin/python3 "$SRC/tests/wm_close.py" "$win"
     for _ in $(seq 50); do [[ -z $(windows_named "${titles[$i]}") ]] && break; sleep 0.1; done
   done
-  kill -9 "$pid"; wait "$pid" 2>/dev/null
+  kill_program "$pid"
 }
 
 while read -r size <&3; do
