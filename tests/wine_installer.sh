@@ -46,7 +46,12 @@ new_case() {  # name
   echo "-- $CASE" >&2
 }
 
-unix_path() { winepath -u "$1" 2>/dev/null | tr -d '\r'; }
+# The Unix path of a full Windows one, through the prefix's drive links: no Wine process, so
+# nothing that a busy machine could make fail and give an empty path (read as "here").
+unix_path() {  # X:\…
+  local drive=${1:0:1} rest=${1:2}
+  echo "$WINEPREFIX/dosdevices/${drive,,}:${rest//\\//}"
+}
 
 # Runs one Windows command line from a batch file, as a deployment script would, and sets RC
 # to its exit code.
@@ -61,10 +66,17 @@ expect() {  # code "command line"
   [[ $RC == "$1" ]] || fail "$CASE: \"$2\" ended with ${RC}, not $1"
 }
 
+# A reg.exe that did not run (not one that found no entry) is asked again, and if it never
+# answers, says so in what it returns: a read that failed must not pass for an entry that is
+# gone, nor make one look different.
 entry() {  # hive: the entry's values, nothing when there is none
-  local v
-  v=$(wine reg query "$1\\$uninstall_key" 2>/dev/null) || return 0
-  tr -d '\r' <<<"$v" | grep -E '^ +[A-Za-z]'
+  local v rc try
+  for try in 1 2 3; do
+    v=$(wine reg query "$1\\$uninstall_key" 2>&1); rc=$?; v=${v//$'\r'/}
+    if ((rc == 0)); then grep -E '^ +[A-Za-z]' <<<"$v"; return 0; fi
+    [[ $v == *"Unable to find the specified registry key"* ]] && return 0
+  done
+  echo "(the $1 entry could not be read: reg ended with $rc: $v)"
 }
 
 location() { entry "$1" | sed -n 's/^ *InstallLocation *REG_SZ *//p'; }
@@ -77,11 +89,16 @@ state() {  # windows-folder
   entry HKCU; entry HKLM
 }
 
-# The install as it is now must be the one read before: on a difference, both side by side.
+# The install as it is now must be the one read before: on a difference, both side by side,
+# and whether it was still so a few seconds later (else the program had returned too early).
 expect_state() {  # windows-folder before what-went-wrong
-  local after; after=$(state "$1")
+  local after later; after=$(state "$1")
   [[ $after == "$2" ]] && return 0
-  fail "$CASE: $3"$'\n'"$(diff -y -W 150 <(echo "-- before"; echo "$2") <(echo "-- after"; echo "$after"))"
+  sleep 5; later=$(state "$1")
+  if [[ $later == "$2" ]]; then later="5 s later it was as before: it returned before it had finished"
+  elif [[ $later == "$after" ]]; then later="5 s later it was still so"
+  else later="5 s later it was different again:"$'\n'"$later"; fi
+  fail "$CASE: $3"$'\n'"$(diff -y -W 150 <(echo "-- before"; echo "$2") <(echo "-- after"; echo "$after"))"$'\n'"$later"
 }
 
 expect_installed() {  # windows-folder hive start-menu
@@ -113,6 +130,16 @@ start_nimbra() {  # windows-folder: starts its nimbra.exe, sets NIMBRA_PID
 
 still_running() {
   kill -0 "$NIMBRA_PID" 2>/dev/null && [[ -n $(windows_named NIMBRA) ]] || fail "$CASE: Nimbra no longer runs"
+}
+
+# The uninstaller's copy in TEMP removes uninstall.exe and the folder after the uninstaller has
+# ended: it waits up to a minute for that end, then tries for five seconds. Its own start is a
+# Wine process start, seconds long on a busy machine. Waits as long as that may take.
+FOLDER_GOES=70
+folder_goes() {  # unix-dir
+  local deadline=$((SECONDS + FOLDER_GOES))
+  while [[ -e $1 ]] && ((SECONDS < deadline)); do sleep 0.2; done
+  [[ ! -e $1 ]]
 }
 
 width() { xwininfo -id "$1" | awk '/^  Width:/{print $2}'; }
@@ -176,8 +203,7 @@ if new_case "uninstall.exe /S waits"; then
   dir=$(unix_path "$per_user")
   [[ ! -e $dir/nimbra.exe && ! -e $dir/LICENSE.txt ]] || fail "$CASE: it returned before the program was removed"
   [[ -z $(entry HKCU) && -z $(ls "$USER_MENU" | grep -i nimbra) ]] || fail "$CASE: it returned before the entry and the shortcuts were removed"
-  for _ in $(seq 100); do [[ -e $dir ]] || break; sleep 0.1; done
-  [[ ! -e $dir ]] || fail "$CASE: the folder is still there 10 s later ($(ls "$dir"))"
+  folder_goes "$dir" || fail "$CASE: the folder is still there $FOLDER_GOES s later ($(ls "$dir"))"
 fi
 
 # --- Folders that cannot be used ------------------------------------------------------------
@@ -260,8 +286,7 @@ if new_case "all users"; then
   [[ $level == requireAdministrator ]] || fail "$CASE: the all-users uninstaller asks for $level, not requireAdministrator"
   expect 0 "\"$all\\uninstall.exe\" /S"
   [[ -z $(entry HKLM) && -z $(ls "$COMMON_MENU" | grep -i nimbra) ]] || fail "$CASE: the all-users entry or shortcuts were left"
-  for _ in $(seq 100); do [[ -e $(unix_path "$all") ]] || break; sleep 0.1; done
-  [[ ! -e $(unix_path "$all") ]] || fail "$CASE: Program Files\\Nimbra was left"
+  folder_goes "$(unix_path "$all")" || fail "$CASE: Program Files\\Nimbra was left"
   expect_installed "$per_user" HKCU "$USER_MENU"
 fi
 
