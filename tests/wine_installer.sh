@@ -143,6 +143,7 @@ folder_goes() {  # unix-dir
 }
 
 width() { xwininfo -id "$1" | awk '/^  Width:/{print $2}'; }
+height() { xwininfo -id "$1" | awk '/^  Height:/{print $2}'; }
 
 # --- A running Nimbra ------------------------------------------------------------------------
 # Installed, then started: the silent command line is refused with 32 and changes nothing.
@@ -182,7 +183,8 @@ if new_case "install over a running copy"; then
   page=""
   for _ in $(seq 100); do
     for id in $(windows_named "Installazione di Nimbra"); do
-      (( $(width "$id") >= 400 )) && page=$id
+      # the page is far taller than the question (about 360 pixels against 115)
+      (( $(width "$id") >= 400 && $(height "$id") >= 300 )) && page=$id
     done
     [[ -n $page ]] && break
     sleep 0.2
