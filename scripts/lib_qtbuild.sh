@@ -289,8 +289,9 @@ qtbuild_qtbase_qtsvg() {
 # qtbuild_part LABEL MINUTES BUILD… -- TEST…: runs BUILD (a script that builds its Qt through
 # this file, then the program), with its Qt held to MINUTES before NIMBRA_QT_DEADLINE, the
 # time the part itself needs once its Qt is there. When the Qt was not finished in time
-# (status 75), the part is skipped and its line goes into QTBUILD_SUMMARY; otherwise TEST runs.
-# Returns non-zero when the build or the tests fail.
+# (status 75), the part is skipped and its line goes into QTBUILD_SUMMARY; otherwise TEST runs,
+# without the deadline, which is the Qt build's alone. Returns non-zero when the build or the
+# tests fail.
 QTBUILD_SUMMARY=()
 qtbuild_part() {
   local label=$1 reserve=$2 build=() status out deadline=${NIMBRA_QT_DEADLINE:-}; shift 2
@@ -306,6 +307,6 @@ qtbuild_part() {
   rm -f "$out" "$out.status"
   ((status == QTBUILD_SKIPPED)) && return 0
   ((status == 0)) || { echo "$label: the build failed (status $status)" >&2; return 1; }
-  "$@" || { echo "$label: the tests failed" >&2; return 1; }
+  (unset NIMBRA_QT_DEADLINE; "$@") || { echo "$label: the tests failed" >&2; return 1; }
   QTBUILD_SUMMARY+=("$label: ran in full")
 }

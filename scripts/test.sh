@@ -17,7 +17,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 budget=${NIMBRA_TEST_BUDGET:-75}
 [[ $budget =~ ^[0-9]+$ ]] || { echo "test.sh: NIMBRA_TEST_BUDGET must be a whole number of minutes, not '$budget'" >&2; exit 2; }
-export NIMBRA_QT_DEADLINE=$(( $(date +%s) + budget * 60 ))
+# The deadline is handed to the cross parts' Qt builds alone (below): a Linux test that
+# inherited it would find its own builds cut short once the budget is spent.
+deadline=$(( $(date +%s) + budget * 60 ))
+unset NIMBRA_QT_DEADLINE
 
 scripts/setup.sh --tests
 ctest --preset release -j "$(nproc)"
@@ -30,9 +33,9 @@ ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:ha
 
 source scripts/lib_qtbuild.sh
 failed=0
-qtbuild_part Windows 10 scripts/windows.sh --tests -- \
+NIMBRA_QT_DEADLINE=$deadline qtbuild_part Windows 10 scripts/windows.sh --tests -- \
   bash tests/wine_windows.sh build/windows build/release/nimbra build/wine-test || failed=1
-qtbuild_part Web 10 scripts/web.sh --tests -- \
+NIMBRA_QT_DEADLINE=$deadline qtbuild_part Web 10 scripts/web.sh --tests -- \
   bash tests/web_chromium.sh build/web build/web-test build/release/nimbra build/web-shots || failed=1
 
 echo

@@ -92,20 +92,21 @@ export NIMBRA_QT_WEB=$qt
 
 mkdir -p "$cache"
 # One build of this Qt at a time. Its own lock, so that a Windows Qt being built beside it does
-# not hold it up: the two share only the unpacked qtbase source, which is fetched first, under
-# the Windows build's lock.
-if [[ ! -d $cache/src ]] || ! find "$cache/src" -maxdepth 1 -type d -name "qt6-base-$QTBUILD_QT_VERSION*" | grep -q .; then
-  exec 8>"$cache/lock"
-  flock 8
-  qtbuild_fetch_qtbase "$cache" >/dev/null
-  flock -u 8
-fi
+# not hold it up: the two share only the unpacked qtbase source, which is fetched, when it is
+# missing, under the Windows build's lock (always taken second, so the two cannot deadlock).
 exec 9>"$cache/web.lock"
 flock 9
 if qtbuild_ready "$qt"; then
   echo "Qt for WebAssembly: $qt (cached)"
 else
+  # Skips at once when the budget is spent, before any source is fetched.
   qtbuild_begin Web "Qt for WebAssembly" "$qt" "$qt.log"
+  if [[ ! -d $cache/src ]] || ! find "$cache/src" -maxdepth 1 -type d -name "qt6-base-$QTBUILD_QT_VERSION*" | grep -q .; then
+    exec 8>"$cache/lock"
+    flock 8
+    qtbuild_fetch_qtbase "$cache" >/dev/null
+    flock -u 8
+  fi
   qtbuild_qtbase_qtsvg "$cache" "$toolchain" "45 44 3 2 5 1" "${qt_options[@]}"
 fi
 flock -u 9

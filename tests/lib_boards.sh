@@ -58,7 +58,7 @@ try_start() {  # label fill|-|menu (the menu alone) arguments...
   local cw; cw=$(xwininfo -id "$menu" | awk '/^  Width:/{print $2}')
   FACTOR=$(awk -v w="$cw" 'BEGIN{printf "%.2f", w / 715}')
   local i mx my bx by win
-  [[ $fill == menu ]] && { kill -9 "$pid"; wait "$pid" 2>/dev/null; return; }
+  [[ $fill == menu ]] && { kill_program "$pid"; return; }
   for i in 0 1 2; do
     read -r mx my < <(window_origin "$menu")
     read -r bx by <<<"${buttons[$i]}"
@@ -77,5 +77,5 @@ try_start() {  # label fill|-|menu (the menu alone) arguments...
     /usr/bin/python3 "$SRC/tests/wm_close.py" "$win"
     for _ in $(seq 50); do [[ -z $(windows_named "${titles[$i]}") ]] && break; sleep 0.1; done
   done
-  kill -9 "$pid"; wait "$pid" 2>/dev/null
+  kill_program "$pid"
 }

@@ -77,6 +77,24 @@ wait_for_window() {  # name [seconds]
   return 1
 }
 
+# Until no window of that exact title is on show: a program that ended, or was killed, keeps its
+# windows on the server until the server has seen its connection close, which a busy machine
+# can put off past the next step.
+wait_no_window() {  # name [seconds]
+  local deadline=$((SECONDS + ${2:-15}))
+  while ((SECONDS < deadline)); do [[ -z $(windows_named "$1") ]] && return 0; sleep 0.1; done
+  return 1
+}
+
+# Kills a program at once, reaps it and waits until the server has let every window of it go,
+# so that the next start's windows are not confused with its own.
+kill_program() {  # pid
+  kill -9 "$1" 2>/dev/null; wait "$1" 2>/dev/null
+  local deadline=$((SECONDS + 15))
+  while ((SECONDS < deadline)); do [[ -z $(xdotool search --pid "$1" 2>/dev/null) ]] && return 0; sleep 0.1; done
+  fail "the windows of the killed process $1 were still there 15 s later"
+}
+
 wait_gone() {  # pid seconds
   local deadline=$((SECONDS + $2))
   while ((SECONDS < deadline)); do kill -0 "$1" 2>/dev/null || return 0; sleep 0.1; done

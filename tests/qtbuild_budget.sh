@@ -2,15 +2,21 @@
 # The budgeted, resumable Qt build, with a stand-in for Qt: a "configure" step, a Ninja-like
 # step that makes one object at a time and skips those already made, and an "install" step.
 set -euo pipefail
+# Every deadline and pace below is set here, case by case: nothing is taken from the run that
+# started this test (scripts/test.sh's own budget may well be spent by now).
+unset NIMBRA_QT_DEADLINE OBJ_SECONDS
 root=$(cd "$(dirname "$0")/.." && pwd)
 tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
-N=40 # objects the stand-in makes, 0.3 s each when a test wants it slow
+N=40 # objects the stand-in makes; 0.5 s each in a short run, which then has 6 s for 20 s of work
+# A run whose budget ends part-way through the objects. The first object comes at once, so even
+# a start slowed by a busy machine leaves something made; two runs never make all forty.
+short_run() { NIMBRA_QT_DEADLINE=$(( $(date +%s) + 6 )) OBJ_SECONDS=0.5 "$tmp/build.sh"; }
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 cat >"$tmp/fake_ninja.sh" <<'SH'
 #!/usr/bin/env bash
-# fake_ninja.sh DIR N SECONDS: N objects, one every SECONDS, counted as Ninja counts them
-# (only those still to make); fails while DIR/poison exists.
+# fake_ninja.sh DIR N SECONDS: N objects, the first at once and then one every SECONDS,
+# counted as Ninja counts them (only those still to make); fails while DIR/poison exists.
 set -eu
 [[ ! -e $1/poison ]] || { echo "poisoned build folder" >&2; exit 1; }
 mkdir -p "$1"
@@ -19,7 +25,8 @@ for ((i = 1; i <= $2; i++)); do [[ -e $1/obj$i ]] || left=$((left + 1)); done
 n=0
 for ((i = 1; i <= $2; i++)); do
   [[ -e $1/obj$i ]] && continue
-  sleep "$3"; echo "$i" >"$1/obj$i"; n=$((n + 1)); echo "[$n/$left] Building CXX object obj$i"
+  echo "$i" >"$1/obj$i"; n=$((n + 1)); echo "[$n/$left] Building CXX object obj$i"
+  [[ $3 == 0 ]] || sleep "$3"
 done
 SH
 cat >"$tmp/build.sh" <<SH
@@ -44,7 +51,7 @@ objects() { ls "$tmp/cache/qt-fake.work/objs" 2>/dev/null | wc -l; }
 # Budget spent part-way: the part is skipped with one line, the test suite does not fail,
 # and what was built stays for the next run.
 set +e
-out=$(NIMBRA_QT_DEADLINE=$(( $(date +%s) + 3 )) OBJ_SECONDS=0.3 "$tmp/build.sh"); status=$?
+out=$(short_run); status=$?
 set -e
 [[ $status -eq 75 ]] || fail "a spent budget ends with status $status, not 75: $out"
 grep -qE '^Fake: SKIPPED — Qt for Fake is not built yet on this machine \(about [0-9]+ % after [0-9]+ min\); the next run continues it$' <<<"$out" \
@@ -59,7 +66,7 @@ near "$percent" "$made" || fail "the build is said to be $percent % done with $m
 
 # A second short run goes on from there, and says so: the share done only grows.
 set +e
-out=$(NIMBRA_QT_DEADLINE=$(( $(date +%s) + 3 )) OBJ_SECONDS=0.3 "$tmp/build.sh"); status=$?
+out=$(short_run); status=$?
 set -e
 again=$(grep -oE 'about [0-9]+' <<<"$out" | grep -oE '[0-9]+')
 [[ $status -eq 75 ]] && ((again > percent && $(objects) > made)) && near "$again" "$(objects)" \
@@ -82,12 +89,15 @@ out=$(OBJ_SECONDS=0 "$tmp/build.sh")
 [[ -s $tmp/cache/qt-fake/.complete && ! -e $tmp/cache/qt-fake.work ]] || fail "the finished build was not sealed, or its folder not removed"
 grep -q 'program built' <<<"$out" || fail "the program was not built after Qt"
 
-# A ready Qt: nothing is built, whatever the deadline; the part runs its tests.
+# A ready Qt: nothing is built, whatever the deadline; the part runs its tests, which do not
+# inherit the deadline (it is the Qt build's alone).
 (
   source "$root/scripts/lib_qtbuild.sh"
-  NIMBRA_QT_DEADLINE=$(date +%s) qtbuild_part Fake 0 "$tmp/build.sh" -- touch "$tmp/part-tested" >/dev/null \
+  NIMBRA_QT_DEADLINE=$(date +%s) qtbuild_part Fake 0 "$tmp/build.sh" -- \
+    bash -c 'echo "${NIMBRA_QT_DEADLINE-none}" >"$1"' - "$tmp/part-tested" >/dev/null \
     || fail "a ready part failed"
   [[ -e $tmp/part-tested && ${QTBUILD_SUMMARY[0]} == "Fake: ran in full" ]] || fail "a ready part did not run its tests"
+  [[ $(cat "$tmp/part-tested") == none ]] || fail "the part's tests inherited the deadline $(cat "$tmp/part-tested")"
   [[ $(runs) -eq 1 ]] || fail "a ready Qt was built again"
 )
 
@@ -113,7 +123,7 @@ done
 
 # A build left by an earlier run that cannot go on is started again from the beginning.
 rm -rf "$tmp/cache/qt-fake"
-set +e; NIMBRA_QT_DEADLINE=$(( $(date +%s) + 3 )) OBJ_SECONDS=0.3 "$tmp/build.sh" >/dev/null; set -e
+set +e; short_run >/dev/null; set -e
 [[ -d $tmp/cache/qt-fake.work/objs ]] || fail "no build folder left to poison"
 touch "$tmp/cache/qt-fake.work/objs/poison"
 before=$(runs)

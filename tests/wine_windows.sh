@@ -65,11 +65,17 @@ start_menu() {  # exe name-for-shots
   menu=$(wait_for_window NIMBRA 60) || fail "$2: the menu never mapped"
   sleep 1
   [[ $(client_size "$menu") == 715x498 ]] || fail "$2: the menu's client area is $(client_size "$menu"), not 715x498"
-  screenshot "$OUT/$2-menu.png" "$menu"
-  local d; d=$(menu_difference "$OUT/$2-menu.png")
+  # Mapped is not yet painted: on a busy machine the pictures can come seconds later. Looked at
+  # again until it matches, for at most 20 s.
+  local d deadline=$((SECONDS + 20))
+  while :; do
+    screenshot "$OUT/$2-menu.png" "$menu"
+    d=$(menu_difference "$OUT/$2-menu.png")
+    awk -v d="$d" -v m="$MAX_MENU_DIFFERENCE" 'BEGIN { exit !(d != "" && d <= m) }' && break
+    ((SECONDS < deadline)) || fail "$2: the menu does not look like the Linux build's (RMSE $d, see $OUT)"
+    sleep 1
+  done
   echo "$2: menu differs from the Linux build's by at most RMSE $d in a tile (limit $MAX_MENU_DIFFERENCE)" >&2
-  awk -v d="$d" -v m="$MAX_MENU_DIFFERENCE" 'BEGIN { exit !(d != "" && d <= m) }' \
-    || fail "$2: the menu does not look like the Linux build's (RMSE $d, see $OUT)"
   MENU_WIN=$menu
 }
 
@@ -78,7 +84,7 @@ start_menu() {  # exe name-for-shots
 menu=$(wait_for_window NIMBRA) || fail "the Linux build's menu never mapped"
 sleep 0.5
 screenshot "$OUT/linux-menu.png" "$menu"
-kill -9 "$linux"; wait "$linux" 2>/dev/null
+kill_program "$linux"
 
 # --- The portable zip -------------------------------------------------------------------------
 portable=$c_drive/portable
@@ -95,13 +101,16 @@ read -r mx my < <(window_origin "$menu")
 xdotool mousemove $((mx + 596)) $((my + 252)) click 1
 win=$(wait_for_window "Fattori Climatici" 20) || fail "a click on \"Fattori climatici\" opened nothing"
 sleep 0.5
-screenshot "$OUT/portable-fattori.png" "$win"
 read -r w h < <(client_size "$win" | tr x ' ')
 ((w >= 714 && h >= 490)) || fail "\"Fattori climatici\" has the wrong size (${w}x$h)"
+for _ in $(seq 20); do  # painted, on a busy machine some time after mapped
+  screenshot "$OUT/portable-fattori.png" "$win"
+  (( $(colour_count "$OUT/portable-fattori.png") > 30 )) && break
+  sleep 0.5
+done
 (( $(colour_count "$OUT/portable-fattori.png") > 30 )) || fail "\"Fattori climatici\" is blank"
 /usr/bin/python3 "$HERE/wm_close.py" "$win"
-for _ in $(seq 50); do [[ -z $(windows_named "Fattori Climatici") ]] && break; sleep 0.1; done
-[[ -z $(windows_named "Fattori Climatici") ]] || fail "\"Fattori climatici\" did not close with its close box"
+wait_no_window "Fattori Climatici" 5 || fail "\"Fattori climatici\" did not close with its close box"
 
 # A drag of the "Vulcani" card onto the bare pot puts its name in the pot's first place.
 xdotool windowraise "$menu"; sleep 0.3
@@ -122,8 +131,12 @@ for s in 1 2 3 4 5 6 7 8; do
   xdotool mousemove $((ox + x0 + (x1 - x0) * s / 8)) $((oy + y0 + (y1 - y0) * s / 8)); sleep 0.1
 done
 sleep 0.2; xdotool mouseup 1; sleep 0.8
-screenshot "$OUT/portable-pot-filled.png" "$win"
-n=$(cyan_in_place0 "$OUT/portable-pot-filled.png")
+for _ in $(seq 10); do  # the drop is painted in the program's own time
+  screenshot "$OUT/portable-pot-filled.png" "$win"
+  n=$(cyan_in_place0 "$OUT/portable-pot-filled.png")
+  ((n > 20)) && break
+  sleep 0.5
+done
 [[ $n -gt 20 ]] || fail "the drag did not fill the pot's first place ($n cyan pixels)"
 /usr/bin/python3 "$HERE/wm_close.py" "$win"
 
@@ -149,17 +162,17 @@ kill -0 "$first" 2>/dev/null || fail "the program ended after No"
 
 # Killed, the first instance leaves nothing that stops a new start.
 kill -9 "$first"; wait "$first" 2>/dev/null
-for _ in $(seq 50); do [[ -z $(windows_named NIMBRA) ]] && break; sleep 0.1; done
+wait_no_window NIMBRA || fail "the killed Nimbra's menu stayed on the screen"
 start_menu "$portable/nimbra.exe" portable-after-kill
 third=$MENU_PID
 [[ -z $(windows_named Nimbra) ]] || fail "a refusal box after the first instance was killed"
 kill -9 "$third"; wait "$third" 2>/dev/null
+wait_no_window NIMBRA || fail "the killed Nimbra's menu stayed on the screen"
 echo "portable: PASS" >&2
 
 # --- Board mode: --scala auto -------------------------------------------------------------------
 # On this 1024 x 768 screen the menu lies wholly on it, with room above for the title bar Windows
 # puts there, and fills it.
-for _ in $(seq 50); do [[ -z $(windows_named NIMBRA) ]] && break; sleep 0.1; done
 wine "$portable/nimbra.exe" --scala auto >/dev/null 2>&1 & board=$!
 menu=$(wait_for_window NIMBRA 60) || fail "--scala auto: the menu never mapped"
 sleep 1
@@ -228,6 +241,7 @@ check_install "per user" "$dir" "$menu_dir" HKCU
 start_menu "$dir/nimbra.exe" installed
 pid=$MENU_PID
 kill -9 "$pid"; wait "$pid" 2>/dev/null
+wait_no_window NIMBRA || fail "the killed Nimbra's menu stayed on the screen"
 timeout 120 wine "$dir/uninstall.exe" /S || fail "the silent uninstall failed"
 check_gone "per user" "$dir" "$menu_dir" HKCU
 echo "installer, per user: PASS" >&2

@@ -64,5 +64,5 @@ new_screen 3840x2160
 menu=$(wait_for_window NIMBRA) || fail "no menu without options"
 [[ $(xwininfo -id "$menu" | awk '/^  Width:/{w=$2} /^  Height:/{h=$2} END{print w "x" h}') == 715x498 ]] \
   || fail "without options the menu is not 715x498"
-kill -9 "$pid"; wait "$pid" 2>/dev/null
+kill_program "$pid"
 echo PASS

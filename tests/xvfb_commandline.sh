@@ -24,7 +24,7 @@ while IFS='|' read -r label env args factor; do
   want_w=$(awk -v f="$factor" 'BEGIN{print 715 * f}'); want_h=$(awk -v f="$factor" 'BEGIN{print 498 * f}')
   near "$w" "$want_w" && near "$h" "$want_h" || fail "$label: client area ${w}x${h}, want ${want_w}x${want_h}"
   echo "$label: ${w}x${h}"
-  kill -9 "$pid"; wait "$pid" 2>/dev/null
+  kill_program "$pid"
 done <<'EOF'
 no option|||1
 --scala 2||--scala 2|2

@@ -25,11 +25,11 @@ kill -0 "$first" || fail "the first instance ended"
 [[ $(windows_named NIMBRA | wc -l) -eq 1 ]] || fail "more than one menu"
 
 # After SIGKILL of the first instance a new start runs normally.
-kill -9 "$first"; wait "$first" 2>/dev/null
+kill_program "$first"
 "$NIMBRA" & third=$!
 wait_for_window NIMBRA >/dev/null || fail "no menu after the first instance was killed"
 [[ -z $(windows_named Nimbra) ]] || fail "a refusal box after the first instance was killed"
-kill -9 "$third"; wait "$third" 2>/dev/null
+kill_program "$third"
 
 # Leftover, empty or unreadable lock files do not stop a start.
 lock="$XDG_RUNTIME_DIR/nimbra.lock"
@@ -42,7 +42,7 @@ for state in stale empty unreadable; do
   "$NIMBRA" & pid=$!
   wait_for_window NIMBRA >/dev/null || fail "no menu with a $state lock file"
   [[ -z $(windows_named Nimbra) ]] || fail "refused with a $state lock file"
-  kill -9 "$pid"; wait "$pid" 2>/dev/null
+  kill_program "$pid"
 done
 
 # Two starts at the same moment: exactly one menu.
@@ -53,7 +53,11 @@ box=$(wait_for_window Nimbra) || fail "no refusal for two simultaneous starts"
 sleep 0.5
 [[ $(windows_named NIMBRA | wc -l) -eq 1 ]] || fail "two simultaneous starts gave two menus"
 answer_box "$box" Return || fail "the refusal box took no OK"
-sleep 0.5
-alive=0; for p in $a $b; do kill -0 "$p" 2>/dev/null && alive=$((alive + 1)); done
+# The refused one ends after OK, in its own time; the other stays.
+for _ in $(seq 100); do
+  alive=0; for p in $a $b; do kill -0 "$p" 2>/dev/null && alive=$((alive + 1)); done
+  ((alive <= 1)) && break
+  sleep 0.1
+done
 [[ $alive -eq 1 ]] || fail "expected exactly one running instance, found $alive"
 echo "PASS"

@@ -29,8 +29,7 @@ for i in 0 1 2; do
   (( $(colour_count "$OUT/${file[$i]}.png") > 30 )) || fail "${title[$i]} screenshot is blank"
   # The close box closes the activity window without a question; the program goes on.
   /usr/bin/python3 "$HERE/wm_close.py" "$win"
-  for _ in $(seq 50); do [[ -z $(windows_named "${title[$i]}") ]] && break; sleep 0.1; done
-  [[ -z $(windows_named "${title[$i]}") ]] || fail "${title[$i]} did not close with its close box"
+  wait_no_window "${title[$i]}" 5 || fail "${title[$i]} did not close with its close box"
   kill -0 "$pid" || fail "closing ${title[$i]} ended the program"
 done
 
