@@ -28,6 +28,8 @@ const QString kHelp = QStringLiteral(
     "                   nello schermo, usa il fattore più grande che ci sta\n"
     "  --scala auto     adatta le finestre allo schermo: le fa grandi quanto\n"
     "                   possibile, sempre intere sullo schermo\n"
+    "  --leggi          parte con \"Leggi ad alta voce\" acceso: legge domande,\n"
+    "                   risposte e verdetti con una voce italiana\n"
     "\n"
     "Per la lavagna interattiva multimediale (LIM): nimbra --scala auto\n");
 
@@ -49,6 +51,7 @@ CommandLine refuse(const QString& message)
 }
 
 QMargins g_expectedFrame;
+bool g_readAloud = false;
 
 QString quoted(const QString& s) { return QStringLiteral("«%1»").arg(s); }
 
@@ -118,6 +121,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
                 return refuse(QStringLiteral("--scala va da 1 a 4, non %1").arg(quoted(value)));
             result.fitScreen = false;
             result.scale = *f;
+        } else if (a == QLatin1String("--leggi")) {
+            result.readAloud = true;
         } else if (a.size() > 1 && a.startsWith(QLatin1Char('-'))) {
             return refuse(QStringLiteral("opzione sconosciuta %1").arg(quoted(a)));
         } else {
@@ -156,6 +161,11 @@ QMargins expectedFrame()
     return g_expectedFrame;
 }
 
+bool readAloudAtStart()
+{
+    return g_readAloud;
+}
+
 std::optional<int> applyCommandLine(int argc, char* argv[])
 {
     QStringList arguments;
@@ -164,6 +174,7 @@ std::optional<int> applyCommandLine(int argc, char* argv[])
     const CommandLine line = parseCommandLine(arguments);
     if (line.action == CommandLine::Action::Run) {
         g_expectedFrame = {};
+        g_readAloud = line.readAloud;
         if (!line.scale && !line.fitScreen)
             return std::nullopt;  // a plain start asks the window system nothing
         const std::optional<StartScreen> screen = measureStartScreen();

@@ -18,6 +18,7 @@ struct CommandLine {
     std::optional<double> scale;  // --scala F, from 1 to 4
     bool fitScreen = false;       // --scala auto: as large as the screen allows
     QString scaleText;            // the value of --scala as written, for messages
+    bool readAloud = false;       // --leggi: the voice is on from the start
     QString text;                 // what to print: the help, the version, or the error
 
     // 0 for a start, --help or --version; 2 for a command line we refuse.
@@ -56,5 +57,8 @@ std::optional<int> applyCommandLine(int argc, char* argv[]);
 // the last applyCommandLine (none without --scala): windows are centred and kept on the
 // screen with it before they are first shown, when Qt does not know their frame yet.
 QMargins expectedFrame();
+
+// Whether the last applyCommandLine asked for the voice at start (--leggi).
+bool readAloudAtStart();
 
 } // namespace nimbra::app

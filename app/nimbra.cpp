@@ -5,6 +5,7 @@
 #include "app/frmmenu.h"
 #include "app/platform.h"
 #include "app/singleinstance.h"
+#include "app/speech.h"
 #include "ui/messages.h"
 
 #include <QApplication>
@@ -25,12 +26,17 @@ int run(QApplication& application)
     }
 
     ui::Form::setExpectedFrame(expectedFrame());
+    // The platform's voice, asked for nothing until the switch or "Ascolta" needs it.
+    ui::reader().setVoice(createPlatformVoice());
+    ui::reader().setOn(readAloudAtStart());
     ActivityWindows activities(programActivities());
     FrmMenu menu(activities);
     prepareMenuWindow(&menu);
     menu.load();
     const int code = application.exec();
     activities.closeAll();
+    // The voice's connection closes while the application still exists.
+    ui::reader().setVoice(nullptr);
     return code;
 }
 
