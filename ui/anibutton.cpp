@@ -2,6 +2,7 @@
 
 #include "ui/fonts.h"
 #include "ui/looks.h"
+#include "ui/reader.h"
 #include "ui/svgcache.h"
 
 #include <QAccessible>
@@ -76,6 +77,13 @@ void AniButton::mousePressEvent(QMouseEvent* event)
     if (event->pointingDevice() && event->pointingDevice()->type() == QInputDevice::DeviceType::TouchScreen)
         emit pointed();
     QAbstractButton::mousePressEvent(event);
+}
+
+void AniButton::hideEvent(QHideEvent* event)
+{
+    m_rest.stop();
+    reader().unmark(this);
+    QAbstractButton::hideEvent(event);
 }
 
 void AniButton::focusInEvent(QFocusEvent* event)

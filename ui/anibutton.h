@@ -44,6 +44,7 @@ protected:
     void leaveEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 signals:
     // The child points at the button: the pointer rests on it, a finger touches it, or the

@@ -367,6 +367,11 @@ void Form::elementVisibilityChanged(Element* element)
     }
     if (element->isSelected() || element == m_focus)
         update(markArea(element));
+    if (element->isHidden()) {
+        if (reader().marked() == element)
+            update(readingMarkArea(element));
+        reader().unmark(element);
+    }
 }
 
 // ---------------------------------------------------------------- keyboard

@@ -127,6 +127,12 @@ void Reader::stop()
         m_voice->stop();
 }
 
+void Reader::unmark(const QObject* control)
+{
+    if (control && control == m_mark)
+        setMark(nullptr);
+}
+
 void Reader::setMark(QObject* mark)
 {
     if (mark == m_mark)

@@ -48,6 +48,8 @@ public:
 
     // The control marked now as being read, if any.
     QObject* marked() const { return m_mark; }
+    // A control that goes out of sight takes its mark with it; the words go on.
+    void unmark(const QObject* control);
 
     Voice& voice() const { return *m_voice; }
     // Installs a voice and returns the previous one; nullptr puts back the silent one.
