@@ -68,8 +68,9 @@ public:
         open();
         if (!m_connection)
             return;
-        // Cut whatever is being said; the new text is the only one left.
-        spd_cancel(m_connection);
+        // A message of priority "text" cuts the one being said by itself, in the daemon: no
+        // cancel first, which the daemon answers only once the voice has stopped (up to a
+        // second), while the new text would wait.
         const int message = spd_say(m_connection, SPD_TEXT, text.constData());
         if (message < 0) {
             // The daemon went away: the next use opens a new connection.
@@ -250,7 +251,8 @@ private:
             m_opening = false;
             setStatus(Status::Missing);
         });
-        connect(m_worker, &Worker::delivered, this, &Voice::delivered);
+        // At the very moment the service took it, from the voice's own thread.
+        connect(m_worker, &Worker::delivered, this, &Voice::delivered, Qt::DirectConnection);
         connect(m_worker, &Worker::finished, this, &Voice::finished);
         m_thread->start();
     }

@@ -32,7 +32,7 @@ public:
 
 signals:
     void statusChanged();
-    // Utterance `id` reached the speech service.
+    // Utterance `id` reached the speech service; may be emitted from the service's thread.
     void delivered(int id);
     // Utterance `id` was heard to its end (not for a cut one).
     void finished(int id);
