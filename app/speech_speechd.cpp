@@ -71,12 +71,18 @@ public:
         // A message of priority "text" cuts the one being said by itself, in the daemon: no
         // cancel first, which the daemon answers only once the voice has stopped (up to a
         // second), while the new text would wait.
-        const int message = spd_say(m_connection, SPD_TEXT, text.constData());
+        int message = spd_say(m_connection, SPD_TEXT, text.constData());
         if (message < 0) {
-            // The daemon went away: the next use opens a new connection.
+            // The daemon went away: one new connection (which starts it again) for this text;
+            // failing that, the next use tries again.
             close();
-            emit missing();
-            return;
+            open();
+            message = m_connection ? spd_say(m_connection, SPD_TEXT, text.constData()) : -1;
+            if (message < 0) {
+                close();
+                emit missing();
+                return;
+            }
         }
         {
             QMutexLocker lock(&s_mutex);

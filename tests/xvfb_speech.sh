@@ -96,6 +96,13 @@ heard "$factor" 1 || fail "Ascolta did not read the factor"
 # Everything in Italian, a little slower than the default, with the Italian voice named.
 awk -F'|' '$1 != "it" || $2 >= 0 || $3 != "it" { bad = 1 } END { exit bad }' "$SAID" \
   || fail "an utterance not in Italian or not slower: $(head -3 "$SAID")"
+# The daemon dies under the running program: the next use starts it again and is heard.
+first_daemon=$(daemon_pid)
+end_daemon || fail "speech-dispatcher did not end"
+: > "$SAID"
+click "$due" 320 480
+heard "Clicca sul fattore climatico giusto" 15 || fail "nothing heard after the daemon was lost"
+[[ -n $(daemon_pid) && $(daemon_pid) != "$first_daemon" ]] || fail "no new daemon after the lost one"
 kill "$app"; wait "$app" 2>/dev/null
 end_daemon || fail "speech-dispatcher did not end"
 
