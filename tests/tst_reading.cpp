@@ -247,6 +247,13 @@ const std::vector<Row>& rows()
                                 "Latitudine"};
          },
          {}, [](World& w) -> QObject* { return w.tre()->label("Label1", 0); }},
+        {"a piece whose control went out of sight meanwhile is skipped",
+         [](World& w) {
+             w.activities.open(1);
+             w.shown(w.due())->hide();
+         },
+         [](World&) { return QStringList{kIstruzioneDue}; }, {},
+         [](World& w) -> QObject* { return w.due()->label("Label1", 0); }},
         {"a window closed mid-reading stops it",
          [](World& w) {
              w.activities.open(1);

@@ -85,18 +85,25 @@ void Reader::start(const QWidget* owner, std::vector<Spoken> pieces)
     if (pieces.empty())
         return;
     m_owner = owner;
-    m_pieces = std::move(pieces);
+    m_pieces.clear();
+    for (Spoken& s : pieces) {
+        const bool shown = s.mark != nullptr;
+        m_pieces.push_back({std::move(s), shown});
+    }
     sayNext();
 }
 
 void Reader::sayNext()
 {
+    // A piece whose control has gone out of sight since the reading began is stale: skipped.
+    while (!m_pieces.empty() && m_pieces.front().shown && !onScreen(m_pieces.front().piece.mark))
+        m_pieces.erase(m_pieces.begin());
     if (m_pieces.empty()) {
         m_current = 0;
         setMark(nullptr);
         return;
     }
-    Spoken next = std::move(m_pieces.front());
+    Spoken next = std::move(m_pieces.front().piece);
     m_pieces.erase(m_pieces.begin());
     m_current = ++m_lastId;
     // Without a voice nothing is heard, so nothing is marked either.
@@ -140,6 +147,15 @@ void Reader::setMark(QObject* mark)
     QObject* previous = m_mark;
     m_mark = mark;
     emit markChanged(previous, mark);
+}
+
+bool Reader::onScreen(const QObject* control)
+{
+    if (const auto* e = qobject_cast<const Element*>(control))
+        return e->isVisible();
+    if (const auto* w = qobject_cast<const QWidget*>(control))
+        return w->isVisible();
+    return false;
 }
 
 QString Reader::spokenLines(const QString& text)

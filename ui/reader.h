@@ -60,6 +60,8 @@ public:
     static QString spokenText(const QObject* control);
     // Multi-line program texts (joined by CR) as one utterance with a pause for each line.
     static QString spokenLines(const QString& text);
+    // Whether a control is on screen: shown, in a window that is shown.
+    static bool onScreen(const QObject* control);
 
 signals:
     void switched(bool on);
@@ -74,7 +76,12 @@ private:
 
     std::unique_ptr<Voice> m_voice;
     bool m_on = false;
-    std::vector<Spoken> m_pieces;  // what is left of the reading, after the one being heard
+    // What is left of the reading, after the one being heard; with whether each had a control.
+    struct Pending {
+        Spoken piece;
+        bool shown;
+    };
+    std::vector<Pending> m_pieces;
     QPointer<const QWidget> m_owner;
     QPointer<QObject> m_mark;
     int m_current = 0;  // id of the utterance being heard, 0 for none
