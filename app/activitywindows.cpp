@@ -34,6 +34,8 @@ ui::Form* ActivityWindows::open(int index)
     placeActivityWindow(w);
     w->raise();
     w->activateWindow();
+    // The question is heard as the window comes up, while the switch is on.
+    w->readQuestion();
     return w;
 }
 

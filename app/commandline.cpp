@@ -28,6 +28,8 @@ const QString kHelp = QStringLiteral(
     "                   nello schermo, usa il fattore più grande che ci sta\n"
     "  --scala auto     adatta le finestre allo schermo: le fa grandi quanto\n"
     "                   possibile, sempre intere sullo schermo\n"
+    "  --leggi          parte con \"Leggi ad alta voce\" acceso: legge domande,\n"
+    "                   risposte e verdetti con una voce italiana\n"
     "\n"
     "Per la lavagna interattiva multimediale (LIM): nimbra --scala auto\n");
 
@@ -116,6 +118,8 @@ CommandLine parseCommandLine(const QStringList& arguments)
                 return refuse(QStringLiteral("--scala va da 1 a 4, non %1").arg(quoted(value)));
             result.fitScreen = false;
             result.scale = *f;
+        } else if (a == QLatin1String("--leggi")) {
+            result.readAloud = true;
         } else if (a.size() > 1 && a.startsWith(QLatin1Char('-'))) {
             return refuse(QStringLiteral("opzione sconosciuta %1").arg(quoted(a)));
         } else {
@@ -157,6 +161,7 @@ StartOptions applyCommandLine(int argc, char* argv[])
     const CommandLine line = parseCommandLine(arguments);
     StartOptions start;
     if (line.action == CommandLine::Action::Run) {
+        start.readAloud = line.readAloud;
         if (!line.scale && !line.fitScreen)
             return start;  // a plain start asks the window system nothing
         const std::optional<StartScreen> screen = measureStartScreen();

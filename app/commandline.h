@@ -18,6 +18,7 @@ struct CommandLine {
     std::optional<double> scale;  // --scala F, from 1 to 4
     bool fitScreen = false;       // --scala auto: as large as the screen allows
     QString scaleText;            // the value of --scala as written, for messages
+    bool readAloud = false;       // --leggi: the voice is on from the start
     QString text;                 // what to print: the help, the version, or the error
 
     // 0 for a start, --help or --version; 2 for a command line we refuse.
@@ -51,6 +52,7 @@ struct StartOptions {
     std::optional<int> exitStatus;  // the line was answered (help, version, an error): end with this
     QMargins expectedFrame;         // the frame the window system will add to each window, in Qt's
                                     // scaled pixels, as measured (none without --scala)
+    bool readAloud = false;         // --leggi: the voice is on from the start
 };
 
 // What main() does before the application object: parses argv; for --help, --version or an

@@ -67,6 +67,10 @@ constexpr ui::ButtonSpec kButtons[] = {
     menuButton(4, 7680, 5520, 1575, "FrmCinque", false),
     menuButton(5, 7560, 6120, 1815, "FrmSei", false),
     menuButton(6, 7680, 6720, 1575, "FrmSette", false),
+    // The switch of the voice, in the free corner under the staircase; last in the Tab order.
+    {.name = "ChkLeggi", .left = 6960, .top = 6600, .width = 3495, .height = 615, .caption = "Leggi ad alta voce",
+     .points = 9.75, .bold = true, .captionColour = qRgb(0, 0, 128), .frame1 = ":/assets/speaker_off.svg",
+     .frame2 = ":/assets/speaker_on.svg", .tabOrder = 7, .checkable = true, .speech = true},
 };
 
 std::vector<ui::PaperLine> ruledPaper()
@@ -97,6 +101,16 @@ FrmMenu::FrmMenu(ActivityWindows& activities)
     buildButtons(kButtons);
     array<ui::AniButton>("AniPushButton1").connectEach(this, &QAbstractButton::clicked,
                                                        [this](int index) { AniPushButton1_Click(index); });
+
+    // "Leggi ad alta voce": the child's click turns the voice on or off, and the voice says so
+    // by reading the switch's words; a start with --leggi finds it on already.
+    ui::AniButton* leggi = button("ChkLeggi");
+    leggi->setChecked(ui::reader().isOn());
+    connect(leggi, &QAbstractButton::clicked, this, [this, leggi](bool on) {
+        ui::reader().setOn(on);
+        ui::reader().read(this, ui::Reader::spokenText(leggi), leggi);
+    });
+    connect(&ui::reader(), &ui::Reader::switched, leggi, &QAbstractButton::setChecked);
 
     if (menuIconShown())
         setWindowIcon(ui::svgIcon(QString::fromLatin1(kIconFrames[0])));

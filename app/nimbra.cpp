@@ -5,13 +5,14 @@
 #include "app/frmmenu.h"
 #include "app/platform.h"
 #include "app/singleinstance.h"
+#include "app/speech.h"
 #include "ui/messages.h"
 
 #include <QApplication>
 
 namespace nimbra::app {
 
-int run(QApplication& application, QMargins expectedFrame)
+int run(QApplication& application, QMargins expectedFrame, bool readAloud)
 {
     QApplication::setApplicationName(QStringLiteral("Nimbra"));
     QApplication::setApplicationVersion(QLatin1String(kVersion));
@@ -24,12 +25,17 @@ int run(QApplication& application, QMargins expectedFrame)
         return 0;
     }
 
+    // The platform's voice, asked for nothing until the switch or "Ascolta" needs it.
+    ui::reader().setVoice(createPlatformVoice());
+    ui::reader().setOn(readAloud);
     ActivityWindows activities(programActivities(), expectedFrame);
     FrmMenu menu(activities);
     prepareMenuWindow(&menu);
     menu.load(expectedFrame);
     const int code = application.exec();
     activities.closeAll();
+    // The voice's connection closes while the application still exists.
+    ui::reader().setVoice(nullptr);
     return code;
 }
 

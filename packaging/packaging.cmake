@@ -62,6 +62,9 @@ set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION education)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# "Leggi ad alta voce" speaks through speech-dispatcher; espeak-ng brings an Italian voice, so a
+# default install speaks. Without them the program runs as before and says there is no voice.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "speech-dispatcher, speech-dispatcher-espeak-ng | speech-dispatcher-pico")
 set(CPACK_PACKAGE_DESCRIPTION "Three activities in Italian teach primary-school children what climate is
 made of: travelling, climate factors and the ingredients of climate. The child
 clicks, double-clicks and drags; each answer is judged at once. A board mode

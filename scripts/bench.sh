@@ -23,6 +23,24 @@ echo
 echo
 QT_QPA_PLATFORM=offscreen build/release/bench/nimbra_bench 31
 
+# Reading aloud through a real speech-dispatcher of its own (its home and runtime folder here),
+# whose output module writes the text down instead of speaking it; the daemon is ended after.
+echo
+speech=$(mktemp -d); mkdir -p "$speech/home/.config/speech-dispatcher/modules" "$speech/run"; chmod 700 "$speech/run"
+printf 'AddModule "record" "sd_generic" "record.conf"\nDefaultModule record\nAudioOutputMethod "libao"\n' \
+  > "$speech/home/.config/speech-dispatcher/speechd.conf"
+cat > "$speech/home/.config/speech-dispatcher/modules/record.conf" <<CONF
+GenericExecuteSynth "printf '%s|%s|%s\\\\n' '\$LANGUAGE' '\$RATE' '\$DATA' >> $speech/said.txt"
+GenericCmdDependency "printf"
+AddVoice "it" "FEMALE1" "it"
+GenericLanguage "it" "it" "utf-8"
+CONF
+HOME=$speech/home XDG_RUNTIME_DIR=$speech/run QT_QPA_PLATFORM=offscreen build/release/bench/nimbra_bench_speech 31 || true
+if [[ -f $speech/run/speech-dispatcher/pid/speech-dispatcher.pid ]]; then
+  kill "$(cat "$speech/run/speech-dispatcher/pid/speech-dispatcher.pid")" 2>/dev/null || true
+fi
+rm -rf "$speech"
+
 # The Windows build (scripts/windows.sh, cached after its first run) in a Wine prefix of its own.
 echo
 scripts/windows.sh --tests >/dev/null

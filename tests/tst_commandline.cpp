@@ -19,6 +19,7 @@ private slots:
     void parse_data();
     void parse();
     void scaleReachesQt();
+    void leggiTurnsTheVoiceOn();
     void fittingScale_data();
     void fittingScale();
     void chooseScale_data();
@@ -39,6 +40,8 @@ void TestCommandLine::parse_data()
     row("nothing: an ordinary start", {}, A::Run, 0, "");
     row("--help", {"--help"}, A::Help, 0, "Uso: nimbra [opzioni]");
     row("-h", {"-h"}, A::Help, 0, "--scala F");
+    row("the help names --leggi", {"--help"}, A::Help, 0, "--leggi          parte con \"Leggi ad alta voce\" acceso");
+    row("--leggi takes no value", {"--leggi=si"}, A::Error, 0, "opzione sconosciuta «--leggi=si»");
     row("--version", {"--version"}, A::Version, 0, "Nimbra 1.00\n");
     row("-v", {"-v"}, A::Version, 0, "GPL");
     row("help wins over version", {"--version", "--help"}, A::Help, 0, "Uso:");
@@ -86,6 +89,15 @@ void TestCommandLine::parse_data()
     row("a lone dash", {"-"}, A::Error, 0, "argomento inatteso «-»");
     row("an error wins over --help", {"--help", "--colori"}, A::Error, 0, "«--colori»");
     row("an error before --help", {"--scala", "9", "--help"}, A::Error, 0, "«9»");
+}
+
+void TestCommandLine::leggiTurnsTheVoiceOn()
+{
+    QVERIFY(!parseCommandLine({}).readAloud);
+    const CommandLine line = parseCommandLine({"--scala", "2", "--leggi"});
+    QCOMPARE(line.action, CommandLine::Action::Run);
+    QVERIFY(line.readAloud);
+    QCOMPARE(*line.scale, 2.0);
 }
 
 void TestCommandLine::parse()

@@ -145,15 +145,17 @@ private slots:
         QCOMPARE(quiz().ErroriDiFila, int16_t(0));
         QCOMPARE(quiz().Controllato, state::NO);
 
-        // Keyboard: "Controlla" first, then "azzera conteggio", "cambia", the help button.
+        // Keyboard: "Controlla" first, then "azzera conteggio", "cambia", "Ascolta", the help button.
         w->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
         QCOMPARE(QApplication::focusWidget(), w->button("AniPushButton1"));
-        for (const char* next : {"AniPushButton5", "AniPushButton2", "Label3(0)"}) {
+        for (const char* next : {"AniPushButton5", "AniPushButton2", "AniPushButton4", "Label3(0)"}) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(test::focusName(), QString::fromLatin1(next));
         }
         w->button("AniPushButton3")->show();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
+        QCOMPARE(QApplication::focusWidget(), w->button("AniPushButton4"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Backtab);
         QCOMPARE(QApplication::focusWidget(), w->button("AniPushButton3"));
     }

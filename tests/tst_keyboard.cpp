@@ -290,21 +290,21 @@ private slots:
     {
         QTest::addColumn<QString>("window");
         QTest::addColumn<QStringList>("round");
-        const QStringList uno = {"AniPushButton2", "AniPushButton5", "AniPushButton1"};
+        const QStringList uno = {"AniPushButton2", "AniPushButton5", "AniPushButton1", "AniPushButton4"};
         QTest::newRow("In viaggio, question 1: nine boxes")
             << "uno1" << uno + nomi("Label3", {0, 1, 2, 3, 4, 5, 6, 7, 8});
         QTest::newRow("In viaggio, question 2: the hidden boxes skipped")
             << "uno2" << uno + nomi("Label3", {0, 1, 2, 3});
         QTest::newRow("Fattori climatici: the hidden help skipped")
-            << "due" << QStringList{"AniPushButton1", "AniPushButton5", "AniPushButton2"}
+            << "due" << QStringList{"AniPushButton1", "AniPushButton5", "AniPushButton2", "AniPushButton4"}
                           + nomi("Label3", {0, 1, 2, 3, 4, 5, 6});
         QTest::newRow("Fattori climatici: the help once shown")
             << "due+aiuto"
-            << QStringList{"AniPushButton1", "AniPushButton5", "AniPushButton2", "AniPushButton3"}
+            << QStringList{"AniPushButton1", "AniPushButton5", "AniPushButton2", "AniPushButton3", "AniPushButton4"}
                    + nomi("Label3", {0, 1, 2, 3, 4, 5, 6});
         // Left column top to bottom, then the right one; then the pot.
         QTest::newRow("Ingredienti: cards, then places")
-            << "tre" << QStringList{"AniPushButton2", "AniPushButton5", "AniPushButton1"}
+            << "tre" << QStringList{"AniPushButton2", "AniPushButton5", "AniPushButton1", "AniPushButton4"}
                           + nomi("picOption", {0, 7, 2, 8, 10, 5, 6, 4, 9, 3, 11, 1})
                           + nomi("LblIngr", {0, 1, 2, 3, 4, 5, 6});
     }

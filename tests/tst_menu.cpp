@@ -122,6 +122,9 @@ private slots:
         QCOMPARE(QApplication::focusWidget(), menu.button("AniPushButton1", 1));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), menu.button("AniPushButton1", 0));
+        // Then the voice's switch, and round again.
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), menu.button("ChkLeggi"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
         QCOMPARE(QApplication::focusWidget(), menu.button("AniPushButton1", 2));
 

@@ -6,6 +6,7 @@
 #include "state/quizstate.h"
 #include "state/random.h"
 #include "support/driver.h"
+#include "support/recordingvoice.h"
 #include "ui/form.h"
 #include "ui/elements.h"
 #include "ui/messages.h"
@@ -32,11 +33,11 @@ namespace {
 constexpr int kWindows[] = {0, 1, 2};
 
 struct Stats {
-    int verdicts = 0, resets = 0, fills = 0, opens = 0, boxes = 0, restarts = 0, focused = 0;
+    int verdicts = 0, resets = 0, fills = 0, opens = 0, boxes = 0, restarts = 0, focused = 0, speech = 0;
 };
 Stats stats;
 
-enum class Type { Open, Close, Click, DoubleClick, Drop, ForeignDrop, Key, Action, CloseMenu };
+enum class Type { Open, Close, Click, DoubleClick, Drop, ForeignDrop, Key, Action, CloseMenu, Speech };
 
 struct Event {
     Type type;
@@ -60,6 +61,7 @@ const char* typeName(Type t)
     case Type::Key: return "key";
     case Type::Action: return "screen-reader-action";
     case Type::CloseMenu: return "close-menu";
+    case Type::Speech: return "speech";
     }
     return "?";
 }
@@ -130,6 +132,7 @@ public:
     std::unique_ptr<app::ActivityWindows> activities;
     std::unique_ptr<app::FrmMenu> menu;
     QHash<QString, QString> lastCounters;  // "window/Label7(k)" -> caption
+    test::RecordingVoice* voice = nullptr;
     QPointer<ui::Form> watchedPot;
     QString choiceAfterButton;
 
@@ -345,6 +348,21 @@ std::optional<QString> Program::apply(const Event& e, MonkeyMessages& boxes)
             actions->doAction(names.first());
         break;
     }
+    case Type::Speech: {
+        // The voice's own controls, and the end of what is being heard.
+        if (!voice)
+            break;
+        switch (e.extra % 3) {
+        case 0: test::clickControl(menu->button("ChkLeggi")); break;
+        case 1:
+            if (ui::AniButton* ascolta = w->button("AniPushButton4"))
+                test::clickControl(ascolta);
+            break;
+        default: voice->finish(); break;
+        }
+        ++stats.speech;
+        break;
+    }
     case Type::CloseMenu: {
         QCloseEvent close;
         QApplication::sendEvent(menu.get(), &close);
@@ -373,6 +391,20 @@ std::optional<QString> Program::check(const Event& e, int totalBefore, const QSt
 {
     if (!choiceAfterButton.isEmpty())
         return std::exchange(choiceAfterButton, QString());
+    // The reading mark lies only on a shown control of a window on screen, and only while
+    // something is being heard.
+    if (QObject* marked = ui::reader().marked()) {
+        const auto* element = qobject_cast<ui::Element*>(marked);
+        const auto* button = qobject_cast<ui::AniButton*>(marked);
+        const bool onScreen = element ? element->isVisible() : button && button->isVisible();
+        if (!onScreen)
+            return QStringLiteral("the reading mark stays on %1, which is not on screen").arg(marked->objectName());
+        if (voice && !voice->speaking())
+            return QStringLiteral("the reading mark stays on %1 with nothing heard").arg(marked->objectName());
+    }
+    if (menu && menu->button("ChkLeggi")->isChecked() != ui::reader().isOn())
+        return QStringLiteral("the switch shows %1 while the voice is %2")
+            .arg(menu->button("ChkLeggi")->isChecked()).arg(ui::reader().isOn());
     const state::QuizState& q = state::quiz();
     if (!q.Controllato.isEmpty() && q.Controllato != state::SI && q.Controllato != state::NO)
         return QStringLiteral("Controllato is \"%1\"").arg(q.Controllato);
@@ -508,7 +540,8 @@ Event randomEvent(std::mt19937& rng)
         : kind < 84   ? Type::Drop
         : kind < 90   ? Type::ForeignDrop
         : kind < 96   ? Type::Key
-        : kind < 99   ? Type::Action
+        : kind < 98   ? Type::Action
+        : kind < 99   ? Type::Speech
                       : Type::CloseMenu;
     e.window = any(rng) % 4 - 1;
     if (e.type == Type::Drop)
@@ -534,7 +567,10 @@ std::optional<std::pair<int, QString>> run(const QList<Event>& events)
     ui::setMessageService(std::make_unique<Forward>(&boxes));
     std::optional<std::pair<int, QString>> failure;
     {
+        // The recording voice, with the switch off at the start as in every run.
+        test::RecordedSpeech speech;
         Program program;
+        program.voice = &speech.voice();
         for (int i = 0; i < events.size() && !failure; ++i)
             if (auto error = program.apply(events[i], boxes))
                 failure = std::make_pair(i, *error);
@@ -601,9 +637,9 @@ private slots:
         }
         qInfo("%d events from seed %u kept every invariant: %d verdicts, %d score resets, %d places filled, "
               "%d windows opened from the button table, %d message boxes, %d confirmed exits, "
-              "%d events ending with the focus on a box, card or place",
+              "%d events ending with the focus on a box, card or place, %d presses of the voice's controls",
               done, seed, stats.verdicts, stats.resets, stats.fills, stats.opens, stats.boxes, stats.restarts,
-              stats.focused);
+              stats.focused, stats.speech);
     }
 };
 

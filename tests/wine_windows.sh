@@ -112,6 +112,21 @@ done
 /usr/bin/python3 "$HERE/wm_close.py" "$win"
 wait_no_window "Fattori Climatici" 5 || fail "\"Fattori climatici\" did not close with its close box"
 
+# "Leggi ad alta voce" through SAPI, which Wine only stubs: the switch turns on, then shows
+# that no voice is there or speaks; the program answers as before and nothing hangs.
+xdotool windowraise "$menu"; sleep 0.3
+xdotool mousemove $((mx + 580)) $((my + 460)) click 1
+sleep 3
+screenshot "$OUT/portable-voice.png" "$menu"
+kill -0 "$first" 2>/dev/null || fail "the program ended when the voice was turned on"
+xdotool mousemove $((mx + 596)) $((my + 252)) click 1
+win=$(wait_for_window "Fattori Climatici" 20) || fail "nothing opened after the voice was turned on"
+xdotool mousemove $((mx + 320)) $((my + 480)) click 1  # "Ascolta"
+sleep 1
+/usr/bin/python3 "$HERE/wm_close.py" "$win"
+for _ in $(seq 50); do [[ -z $(windows_named "Fattori Climatici") ]] && break; sleep 0.1; done
+[[ -z $(windows_named "Fattori Climatici") ]] || fail "\"Fattori climatici\" did not close after Ascolta"
+
 # A drag of the "Vulcani" card onto the bare pot puts its name in the pot's first place.
 xdotool windowraise "$menu"; sleep 0.3
 xdotool mousemove $((mx + 580)) $((my + 292)) click 1

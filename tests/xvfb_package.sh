@@ -15,6 +15,8 @@ rm -rf "$OUT/pkg" "$OUT/root"
 deb=$(ls "$OUT"/pkg/*.deb | head -n1); [[ -f $deb ]] || fail "no .deb made"
 # Capture first: with pipefail, grep -q quitting early can kill dpkg-deb with SIGPIPE.
 info=$(dpkg-deb --info "$deb"); [[ $info == *"Section: education"* ]] || fail "package section"
+# Reading aloud: the speech service and an Italian voice come with a default install.
+[[ $info == *"Recommends: speech-dispatcher, speech-dispatcher-espeak-ng"* ]] || fail "no speech recommends"
 
 # Informational and pedantic tags may stay; they are kept in the log for reference.
 lintian --display-info --pedantic "$deb" >"$OUT/lintian.log" 2>&1; status=$?

@@ -107,6 +107,9 @@ public:
     {
         QAccessible::State s = QAccessibleWidget::state();
         s.pressed = button()->isDown();
+        // A switch tells its state as checked.
+        s.checkable = button()->isCheckable();
+        s.checked = button()->isCheckable() && button()->isChecked();
         return s;
     }
     QStringList actionNames() const override

@@ -2,9 +2,13 @@
 
 #include "ui/fonts.h"
 #include "ui/looks.h"
+#include "ui/reader.h"
 #include "ui/svgcache.h"
 
+#include <QAccessible>
+#include <QFocusEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStyleOptionFocusRect>
 
@@ -17,13 +21,13 @@ struct ButtonLook {
     int font;
     QRgb caption, face;
     int width, height, dpr;
-    bool down, focus, enabled;
+    bool down, focus, enabled, unavailable, mark;
     bool operator==(const ButtonLook&) const = default;
 };
 size_t qHash(const ButtonLook& k, size_t seed = 0)
 {
     return qHashMulti(seed, k.text, k.frame, k.font, k.caption, k.face, k.width, k.height, k.dpr, k.down, k.focus,
-                      k.enabled);
+                      k.enabled, k.unavailable, k.mark);
 }
 
 } // namespace
@@ -32,6 +36,61 @@ AniButton::AniButton(QWidget* parent) : QAbstractButton(parent)
 {
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_Hover);
+    m_rest.setSingleShot(true);
+    m_rest.setInterval(kRestMs);
+    connect(&m_rest, &QTimer::timeout, this, [this] {
+        if (m_hover && isVisible())
+            emit pointed();
+    });
+    // A switch shows its state at once.
+    connect(this, &QAbstractButton::toggled, this, [this] {
+        update();
+        if (QAccessible::isActive()) {
+            QAccessible::State changed;
+            changed.checked = true;
+            QAccessibleStateChangeEvent event(this, changed);
+            QAccessible::updateAccessibility(&event);
+        }
+    });
+}
+
+void AniButton::setUnavailable(bool unavailable, const QString& why)
+{
+    m_unavailable = unavailable;
+    setToolTip(unavailable ? why : QString());
+    setAccessibleDescription(unavailable ? why : QString());
+    update();
+}
+
+void AniButton::setReadingMark(bool shown)
+{
+    if (shown == m_readingMark)
+        return;
+    m_readingMark = shown;
+    update();
+}
+
+void AniButton::mousePressEvent(QMouseEvent* event)
+{
+    m_rest.stop();
+    // A finger touching the button points at it, as the resting pointer does.
+    if (event->pointingDevice() && event->pointingDevice()->type() == QInputDevice::DeviceType::TouchScreen)
+        emit pointed();
+    QAbstractButton::mousePressEvent(event);
+}
+
+void AniButton::hideEvent(QHideEvent* event)
+{
+    m_rest.stop();
+    reader().unmark(this);
+    QAbstractButton::hideEvent(event);
+}
+
+void AniButton::focusInEvent(QFocusEvent* event)
+{
+    QAbstractButton::focusInEvent(event);
+    if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+        emit pointed();
 }
 
 void AniButton::setFrames(const QString& first, const QString& second)
@@ -43,6 +102,8 @@ void AniButton::setFrames(const QString& first, const QString& second)
 
 int AniButton::currentFrame() const
 {
+    if (isCheckable())
+        return isChecked() ? 1 : 0;
     return (m_hover || isDown()) ? 1 : 0;
 }
 
@@ -77,7 +138,8 @@ void AniButton::paintEvent(QPaintEvent*)
     const QColor face = m_face.isValid() ? m_face : palette().color(QPalette::Button);
     const QColor caption = isEnabled() ? captionColour() : palette().color(QPalette::Disabled, QPalette::ButtonText);
     const QPixmap& pixmap = looks.obtain({text(), m_frames[currentFrame()], fontId(font()), caption.rgba(), face.rgba(),
-                                          width(), height(), dprKey(dpr), isDown(), hasFocus(), isEnabled()},
+                                          width(), height(), dprKey(dpr), isDown() || isChecked(), hasFocus(), isEnabled(),
+                                          m_unavailable, m_readingMark},
                                          [&] {
                                              QPixmap fresh = blankPixmap(size(), dpr, face);
                                              QPainter p(&fresh);
@@ -95,7 +157,7 @@ void AniButton::paintFace(QPainter& p) const
     p.fillRect(r, face);
 
     // A classic raised bevel, sunken while pressed.
-    const bool down = isDown();
+    const bool down = isDown() || isChecked();
     const QColor light = down ? QColor(64, 64, 64) : QColor(255, 255, 255);
     const QColor dark = down ? QColor(255, 255, 255) : QColor(64, 64, 64);
     const QColor mid = face.darker(140);
@@ -130,11 +192,15 @@ void AniButton::paintFace(QPainter& p) const
             at = QPoint(inner.left() + 2, inner.center().y() - ps.height() / 2 + 1);
             textArea.setLeft(at.x() + ps.width() + 4);
         }
+        // Greyed without a voice: the picture faded, the caption in the disabled colour.
+        p.setOpacity(m_unavailable ? 0.35 : 1.0);
         p.drawPixmap(at, svgPixmap(frame, ps, p.device()->devicePixelRatioF()));
+        p.setOpacity(1.0);
     }
 
     p.setFont(font());
-    p.setPen(isEnabled() ? captionColour() : palette().color(QPalette::Disabled, QPalette::ButtonText));
+    p.setPen(isEnabled() && !m_unavailable ? captionColour()
+                                           : palette().color(QPalette::Disabled, QPalette::ButtonText));
     const int flags = Qt::AlignCenter | Qt::TextWordWrap;
     p.drawText(textArea, flags, text());
 
@@ -147,6 +213,12 @@ void AniButton::paintFace(QPainter& p) const
         style()->drawPrimitive(QStyle::PE_FrameFocusRect, &opt, &p, this);
         p.setPen(QPen(QColor(0, 0, 0), 1, Qt::DotLine));
         p.drawRect(focus);
+    }
+
+    if (m_readingMark) {
+        // The reading mark: a solid orange band along the bottom, never a ring like the focus.
+        const QRect band(r.left() + 3, r.bottom() - 5, r.width() - 6, 4);
+        p.fillRect(band, readingMarkColour());
     }
 }
 
@@ -163,6 +235,7 @@ void AniButton::keyPressEvent(QKeyEvent* event)
 void AniButton::enterEvent(QEnterEvent* event)
 {
     m_hover = true;
+    m_rest.start();
     update();
     QAbstractButton::enterEvent(event);
 }
@@ -170,6 +243,7 @@ void AniButton::enterEvent(QEnterEvent* event)
 void AniButton::leaveEvent(QEvent* event)
 {
     m_hover = false;
+    m_rest.stop();
     update();
     QAbstractButton::leaveEvent(event);
 }

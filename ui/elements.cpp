@@ -291,6 +291,15 @@ void Label::setNominalFont(const QFont& font)
     update();
 }
 
+QRect Label::wordsArea() const
+{
+    if (m_shown.isEmpty())
+        return geometry();
+    ensureFitted();
+    const int flags = Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap;
+    return QFontMetrics(m_font).boundingRect(textArea(), flags, m_shown).translated(pos()) & geometry();
+}
+
 QRect Label::textArea() const
 {
     return m_border ? rect().adjusted(2, 1, -1, -1) : rect();

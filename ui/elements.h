@@ -184,6 +184,9 @@ public:
         return m_font;
     }
 
+    // The part of the form the caption's words cover (the box, for an empty caption).
+    QRect wordsArea() const;
+
     // The caption as shown; after the label's own name, where a window gives it one.
     QString accessibleText() const override;
     bool takesMouse() const override { return true; }

@@ -34,6 +34,20 @@ Form::Form(const char* name, const QString& caption, int clientWidthTwips, int c
     setFixedSize(px(clientWidthTwips), px(clientHeightTwips));
     setAttribute(Qt::WA_OpaquePaintEvent);
     installAccessibility();
+
+    m_rest.setSingleShot(true);
+    m_rest.setInterval(AniButton::kRestMs);
+    connect(&m_rest, &QTimer::timeout, this, [this] {
+        if (m_resting && !m_resting->isHidden() && isVisible())
+            reader().point(this, m_resting);
+    });
+    connect(&reader(), &Reader::markChanged, this, &Form::readingMarkMoved);
+    connect(&reader(), &Reader::voiceChanged, this, &Form::showVoiceState);
+}
+
+Form::~Form()
+{
+    reader().stopFor(this);
 }
 
 void Form::setPaper(std::vector<PaperLine> lines)
@@ -181,6 +195,9 @@ void Form::paintEvent(QPaintEvent* event)
     for (const Element* e : m_keyboard)
         if (!e->isHidden() && (e->isSelected() || e == focusElement()) && dirty.intersects(markArea(e)))
             paintMarks(p, e);
+    if (const auto* read = qobject_cast<const Element*>(reader().marked()))
+        if (read->form() == this && !read->isHidden() && dirty.intersects(readingMarkArea(read)))
+            paintReadingMark(p, read);
 }
 
 namespace {
@@ -218,6 +235,97 @@ void Form::paintMarks(QPainter& p, const Element* e) const
         p.drawRect(QRectF(e->geometry()).adjusted(-middle, -middle, middle, middle));
     }
     p.restore();
+}
+
+// ---------------------------------------------------------------- reading aloud
+
+namespace {
+
+// The band under the words being read lies below the box, clear of the focus ring.
+constexpr int kReadGap = kRingGap + kRingWidth + 1, kReadBand = 5;
+
+QRect wordsOf(const Element* e)
+{
+    if (const auto* label = qobject_cast<const Label*>(e))
+        return label->wordsArea();
+    return e->geometry();
+}
+
+} // namespace
+
+QRect Form::readingMarkArea(const Element* element) const
+{
+    const QRect words = wordsOf(element);
+    return words.adjusted(0, 0, 0, kReadGap + kReadBand) | markArea(element);
+}
+
+void Form::paintReadingMark(QPainter& p, const Element* e) const
+{
+    const QRect words = wordsOf(e);
+    p.save();
+    if (qobject_cast<const Label*>(e))
+        p.fillRect(words, readingHighlightColour());
+    p.fillRect(QRect(words.left(), words.bottom() + 1 + kReadGap, words.width(), kReadBand), readingMarkColour());
+    p.restore();
+}
+
+void Form::readingMarkMoved(QObject* previous, QObject* now)
+{
+    for (QObject* o : {previous, now}) {
+        if (auto* e = qobject_cast<Element*>(o); e && e->form() == this)
+            update(readingMarkArea(e));
+        else if (auto* b = qobject_cast<AniButton*>(o); b && b->window() == this)
+            b->setReadingMark(o == now);
+    }
+}
+
+void Form::showVoiceState()
+{
+    const bool missing = reader().voiceMissing();
+    for (AniButton* b : m_speechButtons)
+        b->setUnavailable(missing, QString::fromUtf8(Reader::kNoVoice));
+}
+
+std::vector<Spoken> Form::spokenChoices() const
+{
+    std::vector<Spoken> choices;
+    for (Element* e : shownControls())
+        choices.push_back({Reader::spokenText(e), e});
+    return choices;
+}
+
+void Form::readQuestion()
+{
+    reader().read(this, spokenQuestion());
+}
+
+void Form::listen()
+{
+    std::vector<Spoken> pieces = spokenQuestion();
+    for (Spoken& s : spokenChoices())
+        pieces.push_back(std::move(s));
+    reader().readAnyway(this, std::move(pieces));
+}
+
+void Form::restOn(Element* element)
+{
+    if (element && !element->isFocusable())
+        element = nullptr;
+    if (element == m_resting)
+        return;
+    m_resting = element;
+    if (element)
+        m_rest.start();
+    else
+        m_rest.stop();
+}
+
+void Form::hideEvent(QHideEvent* event)
+{
+    // A window closed (or hidden) stops what it was reading.
+    m_rest.stop();
+    reader().stopFor(this);
+    QWidget::hideEvent(event);
 }
 
 Element* Form::elementAt(QPoint point) const
@@ -259,6 +367,11 @@ void Form::elementVisibilityChanged(Element* element)
     }
     if (element->isSelected() || element == m_focus)
         update(markArea(element));
+    if (element->isHidden()) {
+        if (reader().marked() == element)
+            update(readingMarkArea(element));
+        reader().unmark(element);
+    }
 }
 
 // ---------------------------------------------------------------- keyboard
@@ -270,6 +383,9 @@ void Form::setKeyboardOrder(std::vector<Element*> order)
     m_keyboard = std::move(order);
     for (Element* e : m_keyboard)
         e->m_focusable = true;
+    // A pointer resting on a choice reads it aloud: the window hears every move.
+    if (!m_keyboard.empty())
+        setMouseTracking(true);
 }
 
 Element* Form::focusElement() const
@@ -342,7 +458,11 @@ bool Form::focusNextPrevChild(bool next)
     QObject* current = focusElement();
     if (!current)
         current = QApplication::focusWidget();
-    moveFocus(stepRound(chain, current, next ? 1 : -1), next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    QObject* target = stepRound(chain, current, next ? 1 : -1);
+    moveFocus(target, next ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    // A button reads itself as the keyboard brings the focus to it; a control is read here.
+    if (auto* e = qobject_cast<Element*>(target); e && e == focusElement())
+        reader().point(this, e);
     return true;
 }
 
@@ -415,7 +535,9 @@ void Form::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Right: {
         // Arrows walk the controls only, never out to the buttons.
         const int step = event->key() == Qt::Key_Up || event->key() == Qt::Key_Left ? -1 : 1;
-        setFocusElement(stepRound(shownControls(), e, step), Qt::OtherFocusReason);
+        Element* target = stepRound(shownControls(), e, step);
+        setFocusElement(target, Qt::OtherFocusReason);
+        reader().point(this, target);
         break;
     }
     default:
@@ -442,8 +564,14 @@ Element* Form::takePress(QMouseEvent* event)
 
 void Form::mousePressEvent(QMouseEvent* event)
 {
-    if (Element* e = takePress(event))
+    restOn(nullptr);
+    if (Element* e = takePress(event)) {
+        // A finger touching a choice points at it, as the resting pointer does.
+        if (e->isFocusable() && event->pointingDevice()
+            && event->pointingDevice()->type() == QInputDevice::DeviceType::TouchScreen)
+            reader().point(this, e);
         e->mousePress(event);
+    }
 }
 
 void Form::mouseDoubleClickEvent(QMouseEvent* event)
@@ -466,6 +594,7 @@ void Form::mouseMoveEvent(QMouseEvent* event)
 {
     Element* e = event->buttons() != Qt::NoButton && m_grabber ? m_grabber.data() : elementAt(event->position().toPoint());
     updateCursor(e);
+    restOn(event->buttons() == Qt::NoButton ? e : nullptr);
     if (!e) {
         event->ignore();
         return;
@@ -477,6 +606,7 @@ void Form::mouseMoveEvent(QMouseEvent* event)
 void Form::leaveEvent(QEvent* event)
 {
     updateCursor(nullptr);
+    restOn(nullptr);
     QWidget::leaveEvent(event);
 }
 
@@ -611,9 +741,15 @@ void Form::buildButtons(std::span<const ButtonSpec> rows)
         if (r.captionColour != 0)
             b->setCaptionColour(QColor::fromRgb(r.captionColour));
         b->setFrames(QString::fromUtf8(r.frame1), QString::fromUtf8(r.frame2));
+        b->setCheckable(r.checkable);
         registerControl(r.name, r.index, b);
         b->setVisible(r.visible);
         order.emplace_back(r.tabOrder, b);
+        connect(b, &AniButton::pointed, this, [this, b] { reader().point(this, b); });
+        if (r.speech) {
+            m_speechButtons.push_back(b);
+            b->setUnavailable(reader().voiceMissing(), QString::fromUtf8(Reader::kNoVoice));
+        }
     }
     std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     for (size_t i = 1; i < order.size(); ++i)

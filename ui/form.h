@@ -3,8 +3,11 @@
 #include "ui/controlarray.h"
 #include "ui/elements.h"
 
+#include "ui/reader.h"
+
 #include <QHash>
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 
 #include <span>
@@ -48,6 +51,8 @@ struct ButtonSpec {
     const char* frame2 = "";
     int tabOrder = 0;
     bool visible = true;
+    bool checkable = false;  // a switch that stays on or off
+    bool speech = false;     // a control of the voice: greyed while no voice is found
 };
 
 // A paper line painted behind every control, in twips.
@@ -64,6 +69,7 @@ class Form : public QWidget {
 public:
     Form(const char* name, const QString& caption, int clientWidthTwips, int clientHeightTwips,
          QWidget* parent = nullptr);
+    ~Form() override;
 
     void setPaper(std::vector<PaperLine> lines);
     const std::vector<PaperLine>& paper() const { return m_paper; }
@@ -121,6 +127,18 @@ public:
     void announce(const QString& text);
     QObject* announcement() const { return m_announcement; }
 
+    // Reading aloud. The question of the moment, and the choices a child picks from, each
+    // piece with the control that shows it; a window without a question has none.
+    virtual std::vector<Spoken> spokenQuestion() const { return {}; }
+    // By default the shown controls of the keyboard order.
+    virtual std::vector<Spoken> spokenChoices() const;
+    // Reads the question, while the switch is on (the window opens, "cambia").
+    void readQuestion();
+    // "Ascolta": the question, then the choices in order, whatever the switch says.
+    void listen();
+    // The part of the form the reading mark of an element covers.
+    QRect readingMarkArea(const Element* element) const;
+
     template <class T>
     ControlArray<T> array(const char* name) const
     {
@@ -147,6 +165,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void focusInEvent(QFocusEvent* event) override;
     void focusOutEvent(QFocusEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     friend class Element;
@@ -160,6 +179,11 @@ private:
 
     void paintPaper(QPainter& painter) const;
     void paintMarks(QPainter& painter, const Element* element) const;
+    void paintReadingMark(QPainter& painter, const Element* element) const;
+    void readingMarkMoved(QObject* previous, QObject* now);
+    void showVoiceState();
+    // The pointer comes to rest on a choice: after a moment it counts as pointing at it.
+    void restOn(Element* element);
     // Buttons and controls in keyboard order, shown ones only.
     std::vector<QObject*> focusChain() const;
     std::vector<Element*> shownControls() const;
@@ -178,6 +202,9 @@ private:
     std::vector<Element*> m_keyboard;
     QPointer<Element> m_focus;
     QObject* m_announcement = nullptr;
+    QTimer m_rest;
+    QPointer<Element> m_resting;
+    std::vector<AniButton*> m_speechButtons;
 };
 
 } // namespace nimbra::ui

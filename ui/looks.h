@@ -68,4 +68,9 @@ private:
     Value m_spare;
 };
 
+// The mark of the words being read aloud: an orange band under them (and a pale highlighter
+// over a caption), which no one takes for the dark blue focus ring.
+inline QColor readingMarkColour() { return QColor(235, 110, 0); }
+inline QColor readingHighlightColour() { return QColor(255, 225, 60, 110); }
+
 } // namespace nimbra::ui

@@ -1,5 +1,6 @@
 #include "ui/messages.h"
 
+#include "ui/reader.h"
 #include "ui/text.h"
 
 #include <QMessageBox>
@@ -44,14 +45,34 @@ std::unique_ptr<MessageService>& current()
     return service;
 }
 
-} // namespace
-
-MessageService& messages()
+MessageService& installed()
 {
     auto& service = current();
     if (!service)
         service = std::make_unique<QtMessageService>();
     return *service;
+}
+
+// Every box is read aloud as it opens, while the switch is on, whichever service shows it;
+// its words stop when it is answered, so they never run on over what comes next.
+class ReadingService : public MessageService {
+public:
+    MsgAnswer show(QWidget* parent, const Message& message) override
+    {
+        const QWidget* owner = parent ? parent->window() : nullptr;
+        reader().read(owner, Reader::spokenLines(message.text));
+        const MsgAnswer answer = installed().show(parent, message);
+        reader().stopFor(owner);
+        return answer;
+    }
+};
+
+} // namespace
+
+MessageService& messages()
+{
+    static ReadingService reading;
+    return reading;
 }
 
 std::unique_ptr<MessageService> setMessageService(std::unique_ptr<MessageService> service)

@@ -113,8 +113,22 @@ void caselleDaTastiera(ui::Form& form, int count, QAccessible::Role role, std::f
 void annunciaVerdetto(ui::Form& form)
 {
     if (quiz().Controllato == state::SI)
-        if (ui::Label* status = form.label("Label4"))
+        if (ui::Label* status = form.label("Label4")) {
             form.announce(status->caption());
+            ui::reader().read(&form, {statoDaLeggere(form)});
+        }
+}
+
+ui::Spoken statoDaLeggere(const ui::Form& form)
+{
+    ui::Label* status = form.label("Label4");
+    return status ? ui::Spoken{ui::Reader::spokenLines(status->caption()), status} : ui::Spoken{};
+}
+
+void collegaAscolta(ui::Form& form)
+{
+    if (ui::AniButton* ascolta = form.button("AniPushButton4"))
+        QObject::connect(ascolta, &QAbstractButton::clicked, &form, [&form] { form.listen(); });
 }
 
 void mostraAiuto(ui::Form& form)

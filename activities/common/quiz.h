@@ -46,6 +46,19 @@ void annunciaVerdetto(ui::Form& form);
 void caselleDaTastiera(ui::Form& form, int count, QAccessible::Role role, std::function<void(int)> scegli,
                        std::function<void(int)> togli);
 
+// "Ascolta", in the free part of the bottom row of every activity: it reads the question,
+// then the choices. Always shown; greyed while no voice is found.
+constexpr const char* kFrameAltoparlante = ":/assets/speaker_on.svg";
+constexpr ui::ButtonSpec pulsanteAscolta(int top, int tabOrder)
+{
+    return {.name = "AniPushButton4", .left = 4080, .top = top, .width = 1455, .height = 495, .caption = "Ascolta",
+            .captionColour = qRgb(0, 0, 128), .frame1 = kFrameAltoparlante, .frame2 = kFrameAltoparlante,
+            .tabOrder = tabOrder, .speech = true};
+}
+void collegaAscolta(ui::Form& form);
+// The status line as a piece of a reading.
+ui::Spoken statoDaLeggere(const ui::Form& form);
+
 // Texts every activity shows in its status line or message boxes.
 inline const QString kCliccaRisposta = QStringLiteral("Clicca sulla risposta giusta --->");
 inline const QString kComplimenti = QStringLiteral("Complimenti li hai fatti tutti");

@@ -152,6 +152,7 @@ constexpr ui::ButtonSpec kPulsanti[] = {
      .frame2 = activities::kFrameCroceVerde, .tabOrder = 4, .visible = false},
     {.name = "AniPushButton1", .left = 8880, .top = 6960, .width = 1815, .height = 495, .caption = "Controlla",
      .captionColour = kBlue, .frame1 = activities::kFrameRombo, .frame2 = activities::kFrameSorriso, .tabOrder = 1},
+    activities::pulsanteAscolta(6960, 5),
 };
 
 bool indiceValido(int index)
@@ -177,6 +178,7 @@ FrmDue::FrmDue() : ui::Form("FrmDue", QStringLiteral("Fattori Climatici"), 10710
     connect(button("AniPushButton2"), &QAbstractButton::clicked, this, [this] { AniPushButton2_Click(); });
     connect(button("AniPushButton3"), &QAbstractButton::clicked, this, [this] { AniPushButton3_Click(); });
     connect(button("AniPushButton5"), &QAbstractButton::clicked, this, [this] { AniPushButton5_Click(); });
+    activities::collegaAscolta(*this);
 
     Form_Load();
 }
@@ -303,6 +305,20 @@ void FrmDue::AniPushButton2_Click()
     const int p = m_problemi.ProblemaCorrente;
     const bool fine = m_problemi.tuttiFatti() || !indiceValido(p - 1);
     announce(fine ? label("Label4")->caption() : label("LBLProblema", p - 1)->caption());
+    readQuestion();
+}
+
+std::vector<ui::Spoken> FrmDue::spokenQuestion() const
+{
+    ui::Label* istruzione = label("Label1", 0);
+    std::vector<ui::Spoken> pieces{{ui::Reader::spokenLines(istruzione->caption()), istruzione}};
+    for (int k = 0; k < kNumProblemi; ++k)
+        if (ui::Label* fattore = label("LBLProblema", k); !fattore->isHidden()) {
+            pieces.push_back({fattore->caption(), fattore});
+            return pieces;
+        }
+    pieces.push_back(activities::statoDaLeggere(*this));
+    return pieces;
 }
 
 void FrmDue::AniPushButton3_Click()

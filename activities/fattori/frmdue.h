@@ -34,6 +34,9 @@ public:
     activities::ProblemSet& problemi() { return m_problemi; }
     const activities::ProblemSet& problemi() const { return m_problemi; }
 
+    // The instruction and the factor on show (the status line once the set is done).
+    std::vector<ui::Spoken> spokenQuestion() const override;
+
 private:
     void setStatus(const QString& text);
 

@@ -167,6 +167,7 @@ constexpr ui::ButtonSpec kPulsanti[] = {
     {.name = "AniPushButton3", .left = 7920, .top = 6240, .width = 2775, .height = 495,
      .caption = "hai bisogno d'aiuto ?", .frame1 = activities::kFrameCroceRossa,
      .frame2 = activities::kFrameCroceVerde, .tabOrder = 3, .visible = false},
+    activities::pulsanteAscolta(6840, 4),
 };
 
 // Status texts and messages of the pot.
@@ -270,6 +271,7 @@ FrmTre::FrmTre() : ui::Form("FrmTre", QStringLiteral("Gli ingredienti del clima"
     connect(button("AniPushButton1"), &QAbstractButton::clicked, this, &FrmTre::AniPushButton1_Click);
     connect(button("AniPushButton2"), &QAbstractButton::clicked, this, &FrmTre::AniPushButton2_Click);
     connect(button("AniPushButton5"), &QAbstractButton::clicked, this, &FrmTre::AniPushButton5_Click);
+    activities::collegaAscolta(*this);
 
     // A finger on a card drags it; every other touch becomes the mouse click Qt makes of it.
     setAttribute(Qt::WA_AcceptTouchEvents);
@@ -516,6 +518,22 @@ void FrmTre::AniPushButton2_Click()
     label("Label4")->setCaption(kProviamo);
     svuotaPentolone();
     announce(kProviamo);
+    ui::reader().read(this, {activities::statoDaLeggere(*this)});
+}
+
+std::vector<ui::Spoken> FrmTre::spokenQuestion() const
+{
+    ui::Label* istruzione = label("Label1", 0);
+    return {{ui::Reader::spokenLines(istruzione->caption()), istruzione}};
+}
+
+std::vector<ui::Spoken> FrmTre::spokenChoices() const
+{
+    std::vector<ui::Spoken> carte;
+    for (ui::Element* e : keyboardOrder())
+        if (qobject_cast<ui::Picture*>(e) && !e->isHidden())
+            carte.push_back({ui::Reader::spokenText(e), e});
+    return carte;
 }
 
 void FrmTre::AniPushButton1_Click()
@@ -660,6 +678,7 @@ bool FrmTre::toccoSuCarta(int index, QTouchEvent* event)
     switch (event->type()) {
     case QEvent::TouchBegin:
         m_inizioTocco = qui;
+        ui::reader().point(this, picture("picOption", index));
         picOption_MouseMove(index);
         m_ingredienteTrascinato = label("LblIngredienti", index)->caption();
         m_cartaToccata = index;

@@ -49,6 +49,10 @@ public:
     // The chosen card, or -1.
     int cartaScelta() const { return m_cartaScelta; }
 
+    // Reading aloud: the instruction; the choices are the twelve cards in keyboard order.
+    std::vector<ui::Spoken> spokenQuestion() const override;
+    std::vector<ui::Spoken> spokenChoices() const override;
+
     QString IngredienteTrascinato() const { return m_ingredienteTrascinato; }
     int16_t NumDoppioni() const { return m_numDoppioni; }
 

@@ -167,6 +167,7 @@ constexpr ui::ButtonSpec kButtons[] = {
      .frame2 = activities::kFrameCroceVerde, .tabOrder = 1, .visible = false},
     {.name = "AniPushButton1", .left = 8880, .top = 6960, .width = 1815, .height = 495, .caption = "Controlla",
      .captionColour = kBlue, .frame1 = activities::kFrameRombo, .frame2 = activities::kFrameSorriso, .tabOrder = 4},
+    activities::pulsanteAscolta(6960, 5),
 };
 
 // The question bank.
@@ -223,6 +224,7 @@ FrmUno::FrmUno(QWidget* parent) : ui::Form("FrmUno", QStringLiteral("In Viaggio"
     connect(button("AniPushButton2"), &QAbstractButton::clicked, this, &FrmUno::AniPushButton2_Click);
     connect(button("AniPushButton3"), &QAbstractButton::clicked, this, &FrmUno::AniPushButton3_Click);
     connect(button("AniPushButton5"), &QAbstractButton::clicked, this, &FrmUno::AniPushButton5_Click);
+    activities::collegaAscolta(*this);
 
     load();
 }
@@ -400,6 +402,15 @@ void FrmUno::AniPushButton2_Click()
     const int p = m_problemi.ProblemaCorrente;
     const bool fine = m_problemi.tuttiFatti() || !domanda(p);
     announce(fine ? label("Label4")->caption() : label("LBLProblema", p - 1)->caption());
+    readQuestion();
+}
+
+std::vector<ui::Spoken> FrmUno::spokenQuestion() const
+{
+    for (int k = 0; k < kNumeroDomande; ++k)
+        if (ui::Label* domanda = label("LBLProblema", k); domanda && !domanda->isHidden())
+            return {{ui::Reader::spokenLines(domanda->caption()), domanda}};
+    return {activities::statoDaLeggere(*this)};
 }
 
 void FrmUno::AniPushButton3_Click()

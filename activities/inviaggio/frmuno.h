@@ -44,6 +44,9 @@ public:
     // Number of answer boxes (and marks) on the window.
     static constexpr int kCaselle = 9;
 
+    // The question in the bubble, or the status line once the set is done.
+    std::vector<ui::Spoken> spokenQuestion() const override;
+
 private:
     void casoNonContemplato();
     bool indiceValido(int index) const { return index >= 0 && index < kCaselle; }

@@ -1,0 +1,13 @@
+#if !defined(NIMBRA_SPEECHD) && !defined(NIMBRA_SAPI) && !defined(NIMBRA_WEB_SPEECH)
+#include "app/speech.h"
+
+namespace nimbra::app {
+
+// A build without a speech service: the switch shows that no voice is there.
+std::unique_ptr<ui::Voice> createPlatformVoice()
+{
+    return std::make_unique<ui::NoVoice>();
+}
+
+} // namespace nimbra::app
+#endif
