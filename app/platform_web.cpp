@@ -1,5 +1,6 @@
 #ifdef __EMSCRIPTEN__
 #include "app/platform.h"
+#include "app/web_accessibility.h"
 
 #include <emscripten/val.h>
 
@@ -67,6 +68,7 @@ public:
 void prepareMenuWindow(QWidget* menu)
 {
     menu->installEventFilter(new StayBehind(menu));
+    installPageAccessibility();
 }
 
 bool menuIconShown()
@@ -139,7 +141,8 @@ std::string testState()
         windows.append(w);
     }
     const QByteArray scale = qgetenv("QT_SCALE_FACTOR");
-    const QJsonObject state{{"scale", scale.isEmpty() ? 1.0 : scale.toDouble()}, {"windows", windows}};
+    const QJsonObject state{{"scale", scale.isEmpty() ? 1.0 : scale.toDouble()}, {"windows", windows},
+                            {"accessibilityActiveBefore", accessibilityActiveBeforeMirror()}};
     return QJsonDocument(state).toJson(QJsonDocument::Compact).toStdString();
 }
 

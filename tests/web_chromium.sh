@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The browser build in headless Chromium, served from 127.0.0.1 (tests/web_chromium.py):
 # the shipped page's menu looks like the Linux build's tile by tile and opens again offline;
-# the test page is played with mouse, touch and keys; the console stays free of errors.
+# the test page is played with mouse, touch and keys; the console stays free of errors. Then
+# the test page as a screen reader reads and plays it, through its accessibility mirror
+# (tests/web_a11y.py).
 #   bash tests/web_chromium.sh <build/web> <build/web-test> <Linux nimbra> [scratch dir]
 # Both pages come from scripts/web.sh --tests.
 set -uo pipefail
@@ -26,4 +28,6 @@ xvfb_stop
 # Chromium gets no X display: headless, it then draws WebGL in software.
 env -u DISPLAY /usr/bin/python3 "$HERE/web_chromium.py" "$WEB" "$WEBTEST" "$OUT/linux-menu.png" "$OUT" \
   || fail "the browser tests failed (screenshots in $OUT)"
+env -u DISPLAY /usr/bin/python3 "$HERE/web_a11y.py" "$WEBTEST" "$OUT" \
+  || fail "the browser's accessibility tests failed (trees and screenshots in $OUT)"
 echo "web: all browser tests passed (screenshots in $OUT)"
