@@ -3,7 +3,8 @@
 # the shipped page's menu looks like the Linux build's tile by tile and opens again offline;
 # the test page is played with mouse, touch and keys; the console stays free of errors. Then
 # the test page as a screen reader reads and plays it, through its accessibility mirror
-# (tests/web_a11y.py), and as Orca hears it (tests/xvfb_orca_web.sh).
+# (tests/web_specchio.py for the page's half alone, tests/web_a11y.py for the whole), and as
+# Orca hears it (tests/xvfb_orca_web.sh).
 #   bash tests/web_chromium.sh <build/web> <build/web-test> <Linux nimbra> [scratch dir]
 # Both pages come from scripts/web.sh --tests.
 set -uo pipefail
@@ -28,6 +29,7 @@ xvfb_stop
 # Chromium gets no X display: headless, it then draws WebGL in software.
 env -u DISPLAY /usr/bin/python3 "$HERE/web_chromium.py" "$WEB" "$WEBTEST" "$OUT/linux-menu.png" "$OUT" \
   || fail "the browser tests failed (screenshots in $OUT)"
+env -u DISPLAY /usr/bin/python3 "$HERE/web_specchio.py" || fail "the page's mirror script failed on its own"
 env -u DISPLAY /usr/bin/python3 "$HERE/web_a11y.py" "$WEBTEST" "$OUT" \
   || fail "the browser's accessibility tests failed (trees and screenshots in $OUT)"
 # A real screen reader: Orca listening to a windowed Chromium under Xvfb.
