@@ -97,6 +97,19 @@ void placeActivityWindow(QWidget* window)
 // changes anything; the tests act through the canvas alone.
 namespace {
 
+// The build's label, which scripts/web_page.py --label writes into a copy of the .wasm so that
+// the hosting tests' two builds differ and say which one ran. Volatile: it stays in the
+// program's data exactly as written, and is read from there.
+volatile char testLabel[] = "NIMBRA-ETICHETTA:________________";
+
+QString label()
+{
+    QString text;
+    for (std::size_t i = sizeof("NIMBRA-ETICHETTA:") - 1; i + 1 < sizeof(testLabel) && testLabel[i] != '_'; ++i)
+        text += QLatin1Char(testLabel[i]);
+    return text;
+}
+
 QJsonObject box(QPoint topLeft, QSize size)
 {
     return {{"x", topLeft.x()}, {"y", topLeft.y()}, {"w", size.width()}, {"h", size.height()}};
@@ -139,7 +152,8 @@ std::string testState()
         windows.append(w);
     }
     const QByteArray scale = qgetenv("QT_SCALE_FACTOR");
-    const QJsonObject state{{"scale", scale.isEmpty() ? 1.0 : scale.toDouble()}, {"windows", windows}};
+    const QJsonObject state{{"scale", scale.isEmpty() ? 1.0 : scale.toDouble()}, {"windows", windows},
+                            {"label", label()}};
     return QJsonDocument(state).toJson(QJsonDocument::Compact).toStdString();
 }
 
