@@ -6,13 +6,14 @@ namespace nimbra::app {
 
 // What differs between a desktop and a browser page, kept out of everything else.
 
-// Before QApplication exists: in a page, the scale at which the menu fills the browser's
-// viewport. Nothing on the desktop.
+// Before QApplication exists: in a page, the scale at which an activity window fits the
+// browser's viewport. Nothing on the desktop.
 void preparePlatform();
 
 // The menu, once built. In a page it covers the whole canvas and the window a click activates
 // comes to the front: there the menu goes back behind the activities whenever it is activated,
-// so that a click on it never hides them.
+// so that a click on it never hides them. A page also takes a new scale from here on whenever
+// a resize or a rotation changes what fits, the program running on.
 void prepareMenuWindow(QWidget* menu);
 
 // Whether the menu's window shows its icon. A page shows none (the menu has no title bar),

@@ -3,20 +3,22 @@
 
 #include <emscripten/val.h>
 
+#include <QApplication>
 #include <QByteArray>
 #include <QEvent>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
+#include <QtGui/private/qhighdpiscaling_p.h>
 
 #include <algorithm>
+#include <cmath>
 
 #ifdef NIMBRA_WEB_TEST_HOOK
 #include "ui/elements.h"
 #include "ui/form.h"
 
 #include <QAbstractButton>
-#include <QApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -32,21 +34,76 @@ namespace {
 // menu's 715 x 498 client area with a 4-pixel border and an 18-pixel title bar.
 constexpr double kFitWidth = 715 + 2 * 4;
 constexpr double kFitHeight = 498 + 3 * 4 + 18;
+
+// The largest scale at which an activity window still fits a viewport of width x height CSS
+// pixels, as the board mode does on a desktop screen; the menu fills the whole page behind
+// it. Qt multiplies it with the device pixel ratio, so text stays sharp.
+double fitScale(double width, double height)
+{
+    return std::clamp(std::min(width / kFitWidth, height / kFitHeight), 0.25, 8.0);
+}
+
+// The scale on show: the page's fit, or a QT_SCALE_FACTOR given from outside (then kept).
+double g_scale = 1;
+bool g_fixedScale = false;
+
+double viewportScale()
+{
+    const emscripten::val window = emscripten::val::global("window");
+    const double width = window["innerWidth"].as<double>();
+    const double height = window["innerHeight"].as<double>();
+    return width > 0 && height > 0 ? fitScale(width, height) : g_scale;
+}
+
+QtMessageHandler g_defaultMessages = nullptr;
+
+void quietAboutFactor(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (!message.startsWith(QLatin1String("QHighDpiScaling::setFactor")))
+        g_defaultMessages(type, context, message);
+}
+
+// A resize or a rotation of the page: the program takes the new fit where it stands, answers
+// and counts included, instead of starting again.
+void refit()
+{
+    const double scale = viewportScale();
+    if (g_fixedScale || std::abs(scale / g_scale - 1) < 0.001)
+        return;
+    g_scale = scale;
+    // Qt asks for the factor before any window exists, and says so on the console: here every
+    // window is placed again right after.
+    g_defaultMessages = qInstallMessageHandler(quietAboutFactor);
+    QHighDpiScaling::setGlobalFactor(scale);
+    qInstallMessageHandler(g_defaultMessages);
+    // The canvas' pixel size follows from the factor when the factor is below 1: let the
+    // platform measure the page again. Full-page windows follow the page by themselves.
+    emscripten::val::module_property("qtResizeAllScreens")(emscripten::val::undefined());
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+        QWindow* handle = top->windowHandle();
+        if (!top->isVisible() || !handle)
+            continue;
+        if (!top->isFullScreen()) {
+            // Same size in the program's pixels, new size on the page; then centred again.
+            handle->setGeometry(top->geometry());
+            placeActivityWindow(top);
+        }
+        top->update();
+    }
+}
+
 } // namespace
 
 void preparePlatform()
 {
-    // The largest scale at which an activity window still fits the viewport, as the board mode
-    // does on a desktop screen; the menu fills the whole page behind it. Qt multiplies it with the device pixel ratio, so text stays sharp.
-    if (!qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR"))
+    if (!qEnvironmentVariableIsEmpty("QT_SCALE_FACTOR")) {
+        g_fixedScale = true;
+        g_scale = qEnvironmentVariable("QT_SCALE_FACTOR").toDouble();
         return;
-    const emscripten::val window = emscripten::val::global("window");
-    const double width = window["innerWidth"].as<double>();
-    const double height = window["innerHeight"].as<double>();
-    if (width <= 0 || height <= 0)
-        return;
-    const double scale = std::clamp(std::min(width / kFitWidth, height / kFitHeight), 0.25, 8.0);
-    qputenv("QT_SCALE_FACTOR", QByteArray::number(scale, 'f', 4));
+    }
+    const QByteArray factor = QByteArray::number(viewportScale(), 'f', 4);
+    qputenv("QT_SCALE_FACTOR", factor);
+    g_scale = factor.toDouble();
 }
 
 namespace {
@@ -67,6 +124,9 @@ public:
 void prepareMenuWindow(QWidget* menu)
 {
     menu->installEventFilter(new StayBehind(menu));
+    // The page's size reaches the program as the screen's.
+    if (QScreen* screen = QGuiApplication::primaryScreen())
+        QObject::connect(screen, &QScreen::geometryChanged, menu, [] { refit(); });
 }
 
 bool menuIconShown()
@@ -151,9 +211,7 @@ std::string testState()
         w["items"] = items;
         windows.append(w);
     }
-    const QByteArray scale = qgetenv("QT_SCALE_FACTOR");
-    const QJsonObject state{{"scale", scale.isEmpty() ? 1.0 : scale.toDouble()}, {"windows", windows},
-                            {"label", label()}};
+    const QJsonObject state{{"scale", g_scale}, {"windows", windows}, {"label", label()}};
     return QJsonDocument(state).toJson(QJsonDocument::Compact).toStdString();
 }
 

@@ -243,15 +243,35 @@ qtbuild_finish() {
   rm -rf "$QTBUILD_WORK"
 }
 
+# qtbuild_patched_source FROM TO PATCH…: a copy of the source FROM in TO with the patches
+# applied (patch -p1). The copy is made of hard links, and each file a patch changes is copied
+# for real first, so the unpacked source other builds share is never changed.
+qtbuild_patched_source() {
+  local from=$1 to=$2 patch file; shift 2
+  rm -rf "$to" && cp -al "$from" "$to" || return 1
+  for patch; do
+    for file in $(sed -n 's|^+++ [^/]*/\([^[:space:]]*\).*|\1|p' "$patch"); do
+      cp --remove-destination "$from/$file" "$to/$file" || return 1
+    done
+    patch -d "$to" -p1 --forward --batch <"$patch" || return 1
+  done
+}
+
 # qtbuild_qtbase_qtsvg CACHE TOOLCHAIN "SHARES" QT_OPTIONS…: after qtbuild_begin, builds
 # qtbase with TOOLCHAIN and the options, then qtsvg on top of it, into the prefix, and seals
 # it. SHARES: the percentages of configure, build and install, for qtbase then for qtsvg.
+# QTBUILD_QTBASE_PATCHES (an array of patch files, optional) are applied to a copy of qtbase
+# in the build folder first; the caller names them in the prefix's hash.
 qtbuild_qtbase_qtsvg() {
   local cache=$1 toolchain=$2 shares qtbase qtsvg
   read -r -a shares <<<"$3"
   shift 3
   qtbase=$(qtbuild_fetch_qtbase "$cache")
   qtsvg=$(qtbuild_fetch_qtsvg "$cache")
+  if [[ -n ${QTBUILD_QTBASE_PATCHES+x} && ${#QTBUILD_QTBASE_PATCHES[@]} -gt 0 ]]; then
+    qtbuild_step patch-qtbase 0 qtbuild_patched_source "$qtbase" "$QTBUILD_WORK/qtbase-src" "${QTBUILD_QTBASE_PATCHES[@]}"
+    qtbase=$QTBUILD_WORK/qtbase-src
+  fi
   qtbuild_step configure-qtbase "${shares[0]}" cmake -S "$qtbase" -B "$QTBUILD_WORK/qtbase" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$toolchain" -DCMAKE_INSTALL_PREFIX="$QTBUILD_QT" "$@"
   qtbuild_step build-qtbase "${shares[1]}" cmake --build "$QTBUILD_WORK/qtbase" -j "$(nproc)"

@@ -38,7 +38,7 @@ cache=${NIMBRA_WEB_CACHE:-$home/.cache/nimbra-windows}
 jobs=$(nproc)
 
 # --- Packages ------------------------------------------------------------------------------
-packages=(cmake ninja-build g++ python3 xz-utils dpkg-dev gzip zip emscripten node-acorn
+packages=(cmake ninja-build g++ python3 xz-utils dpkg-dev gzip zip patch emscripten node-acorn
           qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev)
 if ((tests)); then
   packages+=(chromium chromium-driver python3-selenium python3-pil xvfb xdotool x11-utils x11-apps imagemagick)
@@ -59,6 +59,9 @@ ln -sfn /usr/share/emscripten/cmake/Modules/Platform "$EMSDK/em/cmake/Modules/Pl
 export EMSCRIPTEN=/usr/share/emscripten
 # Debian's emscripten needs Debian's acorn even where another Node is first on PATH.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
+# And Debian's Python: a python3 of pyenv's first on PATH costs each of the thousands of emcc
+# calls of a Qt build its shims' start-up.
+export EMSDK_PYTHON=/usr/bin/python3
 toolchain=/usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
 
 # --- Qt for WebAssembly ------------------------------------------------------------------------
@@ -80,8 +83,12 @@ qt_options=(
   -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF -DFEATURE_system_png=OFF
   -DFEATURE_system_jpeg=OFF -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF
 )
+# Qt 6.4.2's wasm platform mixes native and device-independent pixels under a scale factor
+# (clicks lost at any page scale above 1) and draws cut below a scale of 1: the patches mend
+# both. They are part of the hash, so a Qt built without them (or with older ones) is not used.
+QTBUILD_QTBASE_PATCHES=("$root"/packaging/web/qt-patches/*.patch)
 qt_key=$( { echo "$QTBUILD_QT_VERSION"; printf '%s\n' "${qt_options[@]}"; cat "$toolchain";
-            emcc --version 2>/dev/null | head -n1; } | sha256sum | cut -c1-12)
+            emcc --version 2>/dev/null | head -n1; cat "${QTBUILD_QTBASE_PATCHES[@]}"; } | sha256sum | cut -c1-12)
 qt=$cache/qt-wasm-$QTBUILD_QT_VERSION-$qt_key
 export NIMBRA_QT_WEB=$qt
 

@@ -2,13 +2,18 @@
 """Plays the browser build of Nimbra in headless Chromium as a child would: real mouse, touch
 and key events on the canvas (through the DevTools protocol), screenshots of the page.
 
-    web_chromium.py PAGE-DIR LINUX-MENU-PNG OUT-DIR
+    web_chromium.py SHIPPED-DIR TEST-DIR LINUX-MENU-DIR OUT-DIR
+    web_chromium.py --scales          the scales above 1 at which the Linux menu is needed
 
-PAGE-DIR is a test build (scripts/web.sh --tests: build/web-test), whose program answers
+TEST-DIR is a test build (scripts/web.sh --tests: build/web-test), whose program answers
 nimbraTestState(): the windows on show, their controls, captions and places, which the test
 reads to know where to click and what the program said; it never changes anything through it.
-LINUX-MENU-PNG is the Linux build's menu (its 715 x 498 client area). Failures go to stderr
-with exit status 1; the screenshots stay in OUT-DIR.
+LINUX-MENU-DIR holds the Linux build's menu, its client area only: linux-menu.png unscaled and
+linux-menu-S.png at each scale S that --scales prints. Failures go to stderr with exit status
+1; the screenshots stay in OUT-DIR.
+
+The page is played at its own size (scale 1) and at real ones: every click, double click and
+drag again at a scale above 1 and at one below, with the mouse and with a finger.
 """
 import json
 import os
@@ -36,6 +41,27 @@ MAX_MENU_DIFFERENCE = 0.10
 # The page at which the program runs unscaled: an activity window with its frame (a 4-pixel
 # border, an 18-pixel title bar) just fits; the menu's first 715 x 498 pixels are its page.
 PAGE = (723, 528)
+# Real pages, each played from a fresh start: width, height, device pixel ratio, pointer.
+SIZES = [
+    (1024, 768, 1, "mouse"),   # an old LIM projector (scale 1.42)
+    (1920, 1080, 1, "mouse"),  # a board (2.05)
+    (1366, 657, 1, "pen"),     # a laptop's browser (1.24), with a pen
+    (844, 390, 1, "mouse"),    # a phone held sideways (0.74), one device pixel per CSS pixel
+    (844, 390, 1, "touch"),
+    (844, 390, 3, "mouse"),    # the same phone at its own ratio
+    (844, 390, 3, "touch"),
+    (390, 844, 1, "touch"),    # the phone upright (0.54)
+]
+
+
+def fit(width, height):
+    """The scale the program takes for a page: an activity window with its frame just fits."""
+    return max(0.25, min(8.0, width / PAGE[0], height / PAGE[1]))
+
+
+def linux_scales():
+    """The scales above 1 of the sizes played, as the program writes them (four decimals)."""
+    return sorted({"%.4f" % fit(w, h) for w, h, _, _ in SIZES if fit(w, h) > 1})
 
 
 class Failure(Exception):
@@ -69,6 +95,8 @@ class Page:
         self.driver = webdriver.Chrome(service=Service("/usr/bin/chromedriver", env=env), options=options)
         self.driver.set_script_timeout(3)
         self.console = []
+        self.pointer = "mouse"
+        self.size = (1024, 768, 1)
 
     def close(self):
         try:
@@ -86,6 +114,7 @@ class Page:
         return self.driver.execute_cdp_cmd(method, params or {})
 
     def viewport(self, width, height, ratio=1):
+        self.size = (width, height, ratio)
         self.cdp("Emulation.setDeviceMetricsOverride",
                  {"width": width, "height": height, "deviceScaleFactor": ratio, "mobile": False})
 
@@ -147,18 +176,29 @@ class Page:
         return (box["x"] + box["w"] * dx) * s, (box["y"] + box["h"] * dy) * s
 
     def mouse(self, kind, x, y, buttons=0, count=1):
+        """A mouse event, or a pen's when the page's pointer is a pen."""
         self.cdp("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": "left" if kind != "mouseMoved" or buttons else "none",
-                                              "buttons": buttons, "clickCount": count})
+                                              "buttons": buttons, "clickCount": count,
+                                              "pointerType": "pen" if self.pointer == "pen" else "mouse"})
 
-    def click(self, box, dx=0.5, dy=0.5):
-        x, y = self.point(box, dx, dy)
+    def press(self, x, y):
+        """A click with the page's pointer at page pixels x, y: the mouse's, or a finger's tap."""
+        if self.pointer == "touch":
+            self.tap(x, y)
+            return
         self.mouse("mouseMoved", x, y)
         self.mouse("mousePressed", x, y, 1)
         time.sleep(0.05)
         self.mouse("mouseReleased", x, y, 0)
         time.sleep(0.3)
 
+    def click(self, box, dx=0.5, dy=0.5):
+        self.press(*self.point(box, dx, dy))
+
     def double_click(self, box):
+        if self.pointer == "touch":
+            self.double_tap(box)
+            return
         x, y = self.point(box)
         self.mouse("mouseMoved", x, y)
         self.mouse("mousePressed", x, y, 1, 1)
@@ -168,6 +208,9 @@ class Page:
         time.sleep(0.3)
 
     def drag(self, start, end, steps=10):
+        if self.pointer == "touch":
+            self.touch_drag(start, end, steps)
+            return
         (x0, y0), (x1, y1) = self.point(start), self.point(end)
         self.mouse("mouseMoved", x0, y0)
         self.mouse("mousePressed", x0, y0, 1)
@@ -220,23 +263,43 @@ class Page:
         path = os.path.join(self.out, name + ".png")
         with open(path, "wb") as f:
             f.write(base64.b64decode(self.cdp("Page.captureScreenshot", {"format": "png"})["data"]))
-        return Image.open(path).convert("RGB")
+        image = Image.open(path).convert("RGB")
+        # In CSS pixels, as the page and its events count: a ratio above 1 gives more.
+        width, height, ratio = self.size
+        return image.resize((width, height), Image.LANCZOS) if ratio != 1 else image
 
 
-def menu_difference(page, linux):
-    """The largest RMSE (0 equal, 1 opposite) over 8 x 6 tiles between two 715 x 498 menus,
-    after a 1-pixel blur that makes the last pixel of letter shapes count little."""
-    a = page.crop((0, 0, 715, 498)).filter(ImageFilter.GaussianBlur(1))
-    b = linux.convert("RGB").crop((0, 0, 715, 498)).filter(ImageFilter.GaussianBlur(1))
+def tile_difference(a, b, scale=1.0):
+    """The largest RMSE (0 equal, 1 opposite) over 8 x 6 tiles between two pictures of one
+    size, after a blur of a program pixel that makes the last pixel of letter shapes count
+    little. A label cut short or a button missing scores 0.15 or more in its tile."""
+    width, height = a.size
+    a = a.convert("RGB").filter(ImageFilter.GaussianBlur(max(1.0, scale)))
+    b = b.convert("RGB").filter(ImageFilter.GaussianBlur(max(1.0, scale)))
     worst, where = 0.0, None
     for row in range(6):
         for col in range(8):
-            box = (col * 715 // 8, row * 498 // 6, (col + 1) * 715 // 8, (row + 1) * 498 // 6)
+            box = (col * width // 8, row * height // 6, (col + 1) * width // 8, (row + 1) * height // 6)
             diff = ImageChops.difference(a.crop(box), b.crop(box))
             rms = (sum(v * v for v in ImageStat.Stat(diff).rms) / 3) ** 0.5 / 255
             if rms > worst:
                 worst, where = rms, (col, row)
     return worst, where
+
+
+def menu_difference(page, linux, scale=1.0):
+    """The page's menu against the Linux build's at the same scale: the menu's page is the
+    top-left 715 x 498 program pixels. Below a scale of 1 the page draws at full size and the
+    browser shrinks it: so does the Linux menu here."""
+    size = (round(715 * scale), round(498 * scale))
+    linux = linux.convert("RGB").crop((0, 0, 715, 498)) if scale <= 1 else linux.convert("RGB")
+    if linux.size != size:
+        linux = linux.resize(size, Image.LANCZOS)
+    return tile_difference(page.crop((0, 0) + size), linux, scale)
+
+
+def linux_menu(folder, scale):
+    return Image.open(os.path.join(folder, "linux-menu.png" if scale <= 1 else "linux-menu-%.4f.png" % scale))
 
 
 def colours(image, box):
@@ -252,12 +315,10 @@ def close_box(page, title):
     w = page.window(title)
     s = page.state()["scale"]
     f = w["frame"]
-    x = (f["x"] + f["w"] - 4 - 9) * s
-    y = (f["y"] + 4 + 9) * s
-    page.mouse("mouseMoved", x, y)
-    page.mouse("mousePressed", x, y, 1)
-    time.sleep(0.05)
-    page.mouse("mouseReleased", x, y, 0)
+    # The frame is drawn in page pixels: a 4-pixel border and an 18-pixel title bar at any scale.
+    x = (f["x"] + f["w"]) * s - 4 - 9
+    y = f["y"] * s + 4 + 9
+    page.press(x, y)
     try:
         page.wait(lambda: page.window(title) is None, 10, "%r did not close from the x of its title bar" % title)
     except Failure:
@@ -265,36 +326,56 @@ def close_box(page, title):
         raise
 
 
-def test_menu(page, linux_menu, report):
-    shot = page.shot("menu")
-    difference, tile = menu_difference(shot, Image.open(linux_menu))
-    report.append("menu: differs from the Linux build's by at most RMSE %.3f in a tile (tile %s; limit %.2f)"
-                  % (difference, tile, MAX_MENU_DIFFERENCE))
+def test_menu(page, linux_dir, report, size=PAGE, tag=""):
+    scale = page.state()["scale"]
+    shot = page.shot("menu" + tag)
+    difference, tile = menu_difference(shot, linux_menu(linux_dir, scale), scale)
+    report.append("menu%s: differs from the Linux build's at scale %.4f by at most RMSE %.3f in a tile (tile %s;"
+                  " limit %.2f)" % (tag, scale, difference, tile, MAX_MENU_DIFFERENCE))
     if difference > MAX_MENU_DIFFERENCE:
-        fail("the menu does not look like the Linux build's (RMSE %.3f in tile %s)" % (difference, tile))
+        fail("the menu%s does not look like the Linux build's (RMSE %.3f in tile %s)" % (tag, difference, tile))
     m = page.menu()
-    if (m["x"], m["y"], m["w"], m["h"]) != (0, 0) + PAGE:
-        fail("the menu does not fill the %d x %d page: %r" % (PAGE + ({k: m[k] for k in "xywh"},)))
+    if m["x"] != 0 or m["y"] != 0 or m["w"] * scale < size[0] - 2 or m["h"] * scale < size[1] - 2:
+        fail("the menu does not fill the %d x %d page at scale %.4f: %r" % (size + (scale, {k: m[k] for k in "xywh"})))
 
 
-def test_activities(page, report):
-    for caption, title in ACTIVITIES:
+def client_area(page, shot, w):
+    s = page.state()["scale"]
+    return shot.crop(tuple(round(v * s) for v in (w["x"], w["y"], w["x"] + w["w"], w["y"] + w["h"])))
+
+
+def test_activities(page, report, size=PAGE, tag="", unscaled=None):
+    """Opens each activity from the menu with the page's pointer and closes it with its x. Its
+    window is centred on the page and drawn whole: at scale 1 its client area is kept in
+    unscaled (a dict), and at other scales it must look like that picture scaled."""
+    s = page.state()["scale"]
+    worst = 0.0
+    for k, (caption, title) in enumerate(ACTIVITIES):
         page.click(page.item("NIMBRA", text=caption))
-        w = page.wait(lambda: page.window(title), 10, "a click on %r opened nothing" % caption)
+        w = page.wait(lambda: page.window(title), 10, "%s: a %s on %r opened nothing" % (tag, page.pointer, caption))
         time.sleep(0.5)
-        shot = page.shot("activity-%d" % ACTIVITIES.index((caption, title)))
-        s = page.state()["scale"]
-        inside = tuple(int(v * s) for v in (w["x"], w["y"], w["x"] + w["w"], w["y"] + w["h"]))
-        if colours(shot, inside) < 30:
+        shot = page.shot("activity-%d%s" % (k, tag))
+        inside = client_area(page, shot, w)
+        if colours(inside, (0, 0) + inside.size) < 30:
             fail("%r is blank" % title)
+        if unscaled is not None and title in unscaled:
+            difference, tile = tile_difference(inside, unscaled[title].resize(inside.size, Image.LANCZOS), s)
+            worst = max(worst, difference)
+            if difference > MAX_MENU_DIFFERENCE:
+                fail("%s: %r is not drawn whole: it differs from its unscaled picture by RMSE %.3f in tile %s"
+                     % (tag, title, difference, tile))
+        elif unscaled is not None:
+            unscaled[title] = inside
         # Centred on the page, over the full-page menu.
         f = w["frame"]
-        if abs(f["x"] + f["w"] / 2 - PAGE[0] / 2) > 2 or abs(f["y"] + f["h"] / 2 - PAGE[1] / 2) > 2:
+        if abs(f["x"] + f["w"] / 2 - size[0] / s / 2) > 2 or abs(f["y"] + f["h"] / 2 - size[1] / s / 2) > 2:
             fail("%r is not centred: its frame is %r" % (title, f))
         close_box(page, title)
         if page.menu() is None:
             fail("the menu went away with %r" % title)
-    report.append("activities: each opened from the menu with a click and closed back to it with its x")
+    report.append("activities%s: each opened from the menu with a %s and closed back to it with its x%s"
+                  % (tag, {"touch": "tap", "pen": "pen click"}.get(page.pointer, "click"),
+                     "; drawn whole (RMSE %.3f at worst against scale 1)" % worst if worst else ""))
 
 
 def play_fattori(page, how):
@@ -304,7 +385,7 @@ def play_fattori(page, how):
     if factor not in RIGHT_BOX:
         fail("no climate factor on show (%r)" % factor)
     right = page.item(title, text=RIGHT_BOX[factor])
-    if how == "mouse":
+    if how == "pointer":
         page.click(right)
         page.click(page.item(title, text="Controlla"))
     else:
@@ -327,8 +408,9 @@ def play_fattori(page, how):
 
 def answer_message_box(page, title, press, shot, answer="Return"):
     """Does press() in window title, which must bring up a message box over it; answers the box
-    with Return, or with a tap on its OK button, found at the box's bottom right. While the box
-    waits the program is suspended in its event loop, so the box is seen in the pixels alone."""
+    with Return, with a tap on its OK button ("tap") or with the page's pointer on it ("OK"), the
+    button found at the box's bottom right. While the box waits the program is suspended in its
+    event loop, so the box is seen in the pixels alone."""
     w = page.window(title)
     s = page.state()["scale"]
     middle = tuple(int(v * s) for v in (w["x"] + w["w"] * 0.25, w["y"] + w["h"] * 0.3,
@@ -349,10 +431,11 @@ def answer_message_box(page, title, press, shot, answer="Return"):
         page.key("Return")
     else:
         box = ImageChops.difference(shot_image.crop(middle), before).getbbox()
-        # OK: 80 x 24 pixels, 10 from the box's right edge and 10 from its bottom.
-        x = middle[0] + box[2] - 50 * s
-        y = middle[1] + box[3] - 22 * s
-        page.tap(x, y)
+        # OK: 80 x 24 program pixels, 10 from the box's right edge and 10 from its bottom,
+        # inside a frame of 4 page pixels.
+        x = middle[0] + box[2] - 4 - 50 * s
+        y = middle[1] + box[3] - 4 - 22 * s
+        page.tap(x, y) if answer == "tap" else page.press(x, y)
     time.sleep(0.5)
     after = page.wait(lambda: page.state(), 10, "the program did not come back from the message box after %s" % answer)
     if any(w.get("text") for w in after["windows"]):
@@ -376,7 +459,7 @@ def test_fattori(page, report):
     page.wait(lambda: page.window("Fattori Climatici"), 10, "\"Fattori climatici\" did not open")
     time.sleep(0.5)
     test_message_box(page, report)
-    first = play_fattori(page, "mouse")
+    first = play_fattori(page, "pointer")
     page.shot("fattori-eccezionale")
     page.click(page.item("Fattori Climatici", text="cambia"))
     second = play_fattori(page, "keyboard")
@@ -404,7 +487,10 @@ def place_text(page, k):
     return page.text("Gli ingredienti del clima", "LblIngr(%d)" % k)
 
 
-def test_pot(page, report):
+def test_pot(page, report, tag=""):
+    """Cards into the pot, out again with a double click or tap, and the pot's message box. At
+    scale 1 by a mouse drag, a touch drag and click-click; elsewhere with the page's pointer,
+    by a drag and by click-click, and the message box answered with it too."""
     title = "Gli ingredienti del clima"
     page.click(page.item("NIMBRA", text=title))
     page.wait(lambda: page.window(title), 10, "the pot did not open")
@@ -420,9 +506,14 @@ def test_pot(page, report):
     def name_of(card):
         return names["LblIngredienti(" + card["name"][len("picOption("):]]
 
-    ways = [("mouse drag", lambda c: page.drag(c, pot)),
-            ("touch drag", lambda c: page.touch_drag(c, pot)),
-            ("click-click", lambda c: (page.click(c), page.click(page.item(title, "LblIngr(2)", shown=False))))]
+    pointer = "tap" if page.pointer == "touch" else "click"
+    last = "LblIngr(2)" if not tag else "LblIngr(1)"
+    click_click = ("%s-%s" % (pointer, pointer), lambda c: (page.click(c), page.click(page.item(title, last, shown=False))))
+    if not tag:
+        ways = [("mouse drag", lambda c: page.drag(c, pot)),
+                ("touch drag", lambda c: page.touch_drag(c, pot)), click_click]
+    else:
+        ways = [("%s drag" % page.pointer, lambda c: page.drag(c, pot)), click_click]
     for k, (how, act) in enumerate(ways):
         card = cards[k]
         act(card)
@@ -432,50 +523,129 @@ def test_pot(page, report):
             fail("a %s of %r put %r in the pot" % (how, name_of(card), got))
         if how == "touch drag":
             page.shot("pot-touch-drag")
-    report.append("pot: a mouse drag, a touch drag and click-click each put their card in the pot")
+    report.append("pot%s: %s each put their card in the pot" % (tag, ", ".join(how for how, _ in ways)))
     # A double click and a double tap take ingredients out again.
     time.sleep(1)
-    page.double_click(page.item(title, "LblIngr(2)"))
-    page.wait(lambda: place_text(page, 2) == "", 5, "a double click did not empty the pot's place 2")
-    page.double_tap(page.item(title, "LblIngr(1)"))
-    page.wait(lambda: place_text(page, 1) == "", 5, "a double tap did not empty the pot's place 1")
+    if not tag:
+        page.double_click(page.item(title, "LblIngr(2)"))
+        page.wait(lambda: place_text(page, 2) == "", 5, "a double click did not empty the pot's place 2")
+        page.double_tap(page.item(title, "LblIngr(1)"))
+        page.wait(lambda: place_text(page, 1) == "", 5, "a double tap did not empty the pot's place 1")
+    else:
+        page.double_click(page.item(title, "LblIngr(1)"))
+        page.wait(lambda: place_text(page, 1) == "", 5, "%s: a double %s did not empty the pot's place 1"
+                  % (tag, pointer))
     before = page.text(title, "Label4")
-    # One ingredient of seven: a message box says some are missing; a tap on OK answers it.
-    answer_message_box(page, title, lambda: page.click(page.item(title, text="Controlla")), "pot-message-box", "tap")
+    # One ingredient of seven: a message box says some are missing; OK answers it.
+    answer_message_box(page, title, lambda: page.click(page.item(title, text="Controlla")), "pot-message-box" + tag,
+                       "OK" if tag else "tap")
     verdict = page.wait(lambda: (lambda t: t if t != before else None)(page.text(title, "Label4")), 5,
                         "\"Controlla\" did not judge the pot")
-    page.shot("pot-judged")
-    report.append("pot: a double click and a double tap took ingredients out; the message box answered"
-                  " with a tap on OK; one ingredient judged: %r" % verdict)
+    page.shot("pot-judged" + tag)
+    report.append("pot%s: a double %s took an ingredient out; the message box answered with %s on OK; one"
+                  " ingredient judged: %r" % (tag, "click and a double tap" if not tag else pointer,
+                                              "a tap" if not tag or page.pointer == "touch" else "a click", verdict))
     close_box(page, title)
 
 
-def test_fit(page, report):
-    """A large board, then the page turned into a phone held sideways, then upright: each time
-    the program starts again at the largest scale at which an activity window fits."""
-    for width, height, ratio in [(1920, 1080, 1), (844, 390, 3), (390, 844, 3)]:
-        fills = min(width / PAGE[0], height / PAGE[1])
-        # A resize alone: the page itself starts the program again at the new size.
-        page.viewport(width, height, ratio)
-        state = page.wait(lambda: (lambda st: st if st and abs(st["scale"] - fills) < 0.01 and any(
-            w["title"] == "NIMBRA" for w in st["windows"]) else None)(page.state()), 60,
-            "at %d x %d the program did not start again at scale %.3f" % (width, height, fills))
+def counts(page, title):
+    return page.text(title, "Label7(0)"), page.text(title, "Label7(1)")
+
+
+def test_fattori_buttons(page, report, tag):
+    """"Fattori climatici" with the page's pointer alone: the message box answered on its OK,
+    the game won, the count started again with "azzera conteggio"."""
+    title = "Fattori Climatici"
+    page.click(page.item("NIMBRA", text="Fattori climatici"))
+    page.wait(lambda: page.window(title), 10, "%s: \"Fattori climatici\" did not open" % tag)
+    time.sleep(0.5)
+    page.click(page.item(title, text="cambia"))
+    answer_message_box(page, title, lambda: page.click(page.item(title, text="Controlla")), "message-box" + tag, "OK")
+    factor = play_fattori(page, "pointer")
+    if counts(page, title) != ("1", "0"):
+        fail("%s: \"Eccezionale !!!\" counted %r" % (tag, counts(page, title)))
+    page.shot("fattori-eccezionale" + tag)
+    page.click(page.item(title, text="azzera conteggio"))
+    page.wait(lambda: counts(page, title) == ("0", "0"), 5, "%s: \"azzera conteggio\" left the count at %r"
+              % (tag, counts(page, title)))
+    close_box(page, title)
+    report.append("Fattori climatici%s: \"cambia\", the message box's OK, \"Eccezionale !!!\" for %s by %ss,"
+                  " \"azzera conteggio\"" % (tag, factor, {"touch": "tap", "pen": "pen click"}.get(page.pointer, "click")))
+
+
+def test_size(page, linux_dir, report, width, height, ratio, pointer, unscaled):
+    """A fresh start on a page of the given size, played with one pointer."""
+    tag = "-%dx%d-dpr%d-%s" % (width, height, ratio, pointer)
+    page.pointer = pointer
+    page.viewport(width, height, ratio)
+    page.open()
+    scale = page.state()["scale"]
+    if abs(scale - fit(width, height)) > 0.001:
+        fail("%s: the program took scale %.4f, not %.4f" % (tag, scale, fit(width, height)))
+    test_menu(page, linux_dir, report, (width, height), tag)
+    test_activities(page, report, (width, height), tag, unscaled)
+    test_fattori_buttons(page, report, tag)
+    test_pot(page, report, tag)
+
+
+def turn(page, width, height, ratio):
+    """Turns or resizes the page; the program takes the new fit where it stands."""
+    page.viewport(width, height, ratio)
+    return page.wait(lambda: (lambda st: st if st and abs(st["scale"] - fit(width, height)) < 0.001 else None)(
+        page.state()), 10, "at %d x %d the program did not take scale %.4f" % (width, height, fit(width, height)))
+
+
+def test_turn(page, report):
+    """A phone turned in the middle of a question: nothing is lost. The count, the factor on show
+    and the box marked stay, and the program plays on at the new scale; then a large board."""
+    title = "Fattori Climatici"
+    page.pointer = "touch"
+    page.viewport(844, 390, 3)
+    page.open()
+    page.click(page.item("NIMBRA", text="Fattori climatici"))
+    page.wait(lambda: page.window(title), 10, "\"Fattori climatici\" did not open")
+    time.sleep(0.5)
+    play_fattori(page, "pointer")
+    page.click(page.item(title, text="cambia"))
+    factor = next(words(i["text"]) for i in page.window(title)["items"]
+                  if i["shown"] and i["name"].startswith("LBLProblema("))
+    wrong = next(i for i in page.window(title)["items"] if i["shown"] and i["name"].startswith("Label3(")
+                 and words(i["text"]) != RIGHT_BOX[factor])
+    page.click(wrong)
+    mark = "Label9(" + wrong["name"][len("Label3("):]
+    if not page.item(title, mark, shown=False)["shown"]:
+        fail("a tap on a box did not mark it")
+    before = counts(page, title)
+    for width, height, ratio in [(390, 844, 3), (1920, 1080, 1), (844, 390, 1)]:
+        state = turn(page, width, height, ratio)
         time.sleep(0.5)
+        shown = [w["title"] for w in state["windows"]]
+        now = next(words(i["text"]) for i in page.window(title)["items"]
+                   if i["shown"] and i["name"].startswith("LBLProblema("))
+        if title not in shown or counts(page, title) != before or now != factor \
+                or not page.item(title, mark, shown=False)["shown"]:
+            fail("turned to %d x %d, the program lost the question: windows %r, count %r (was %r), factor %r (was %r)"
+                 % (width, height, shown, counts(page, title), before, now, factor))
         m = page.menu()
         if m["w"] * state["scale"] < width - 2 or m["h"] * state["scale"] < height - 2:
-            fail("at %d x %d the menu does not cover the page (%d x %d at %.3f)" % (width, height, m["w"], m["h"],
-                                                                                state["scale"]))
-        page.shot("menu-%dx%d-dpr%d" % (width, height, ratio))
-        report.append("fit: resized to %d x %d at device pixel ratio %d: started again at scale %.3f, an activity"
-                      " window just fits" % (width, height, ratio, state["scale"]))
-    page.viewport(*PAGE)
+            fail("at %d x %d the menu does not cover the page (%d x %d at %.4f)" % (width, height, m["w"], m["h"],
+                                                                                  state["scale"]))
+        page.shot("turned-%dx%d-dpr%d" % (width, height, ratio))
+    # Played on: the wrong box marked before the turns is judged wrong.
+    page.click(page.item(title, text="Controlla"))
+    page.wait(lambda: counts(page, title) == (before[0], str(int(before[1]) + 1)), 5,
+              "after the turns \"Controlla\" did not count the wrong answer (%r)" % (counts(page, title),))
+    report.append("turned mid-question from 844 x 390 to 390 x 844 (ratio 3), 1920 x 1080 and 844 x 390: the"
+                  " program kept its question (%s), the marked box and the count %r, took each new scale and"
+                  " judged the answer afterwards" % (factor, before))
+    page.pointer = "mouse"
 
 
-def wait_menu_pixels(page, linux_menu, name, seconds=60):
+def wait_menu_pixels(page, linux_dir, name, seconds=60):
     """The page's menu looks like the Linux one (pixels only: the shipped page has no hook)."""
     deadline = time.monotonic() + seconds
     while True:
-        difference, tile = menu_difference(page.shot(name), Image.open(linux_menu))
+        difference, tile = menu_difference(page.shot(name), linux_menu(linux_dir, 1))
         if difference <= MAX_MENU_DIFFERENCE:
             return difference
         if time.monotonic() > deadline:
@@ -508,11 +678,11 @@ def test_loading(page, report):
     report.append("loading: \"Caricamento… N %%\" grew through %s while the program arrived" % sorted(seen))
 
 
-def test_offline(page, linux_menu, report):
+def test_offline(page, linux_dir, report):
     page.viewport(*PAGE)
     test_loading(page, report)
     page.driver.get(page.url)
-    d = wait_menu_pixels(page, linux_menu, "shipped-menu")
+    d = wait_menu_pixels(page, linux_dir, "shipped-menu")
     report.append("shipped page: menu differs from the Linux build's by at most RMSE %.3f in a tile" % d)
     # The service worker has every file once it controls the page.
     page.wait(lambda: page.driver.execute_script(
@@ -523,7 +693,7 @@ def test_offline(page, linux_menu, report):
                                                   "uploadThroughput": -1})
     page.stop_server()  # nothing to fall back on
     page.driver.refresh()
-    d = wait_menu_pixels(page, linux_menu, "shipped-menu-offline")
+    d = wait_menu_pixels(page, linux_dir, "shipped-menu-offline")
     report.append("offline: with the network cut and the server gone, a reload shows the menu again (RMSE %.3f)" % d)
 
 
@@ -535,13 +705,26 @@ def check_console(page, report):
     report.append("console: no errors (%d other lines)" % len(entries))
 
 
+def play(page, linux_dir, report):
+    unscaled = {}
+    test_menu(page, linux_dir, report)
+    test_activities(page, report, unscaled=unscaled)
+    test_fattori(page, report)
+    test_pot(page, report)
+    for width, height, ratio, pointer in SIZES:
+        test_size(page, linux_dir, report, width, height, ratio, pointer, unscaled)
+    test_turn(page, report)
+
+
 def main():
-    shipped, testing, linux_menu, out = sys.argv[1:5]
+    if sys.argv[1:] == ["--scales"]:
+        print(" ".join(linux_scales()))
+        return 0
+    shipped, testing, linux_dir, out = sys.argv[1:5]
     os.makedirs(out, exist_ok=True)
     report = []
-    for folder, run in [(testing, lambda p: (test_menu(p, linux_menu, report), test_activities(p, report),
-                                             test_fattori(p, report), test_pot(p, report), test_fit(p, report))),
-                        (shipped, lambda p: test_offline(p, linux_menu, report))]:
+    for folder, run in [(testing, lambda p: play(p, linux_dir, report)),
+                        (shipped, lambda p: test_offline(p, linux_dir, report))]:
         page = Page(folder, out)
         try:
             page.viewport(*PAGE)

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The browser build in headless Chromium, served from 127.0.0.1 (tests/web_chromium.py):
 # the shipped page's menu looks like the Linux build's tile by tile and opens again offline;
-# the test page is played with mouse, touch and keys; the console stays free of errors; the
-# menu fills boards and phones (tests/web_shapes.py); the page is hosted as schools do
-# (tests/web_hosting.py: paths, updates, the zip) and played with random events
+# the test page is played with mouse, touch and keys at its own size and on real pages from a
+# phone to a board, its menu against the Linux build's at the same scale; the console stays
+# free of errors; the menu fills boards and phones (tests/web_shapes.py); the page is hosted as
+# schools do (tests/web_hosting.py: paths, updates, the zip) and played with random events
 # (tests/web_monkey.py).
 #   bash tests/web_chromium.sh <build/web> <build/web-test> <Linux nimbra> [scratch dir]
 # Both pages come from scripts/web.sh --tests.
@@ -17,17 +18,21 @@ for f in "$WEB/index.html" "$WEB/sw.js" "$WEBTEST/index.html"; do
   [[ -f $f ]] || fail "$f is missing: run scripts/web.sh --tests"
 done
 
-# The reference: the Linux build's menu, its client area only.
-xvfb_start
-"$LINUX" & linux=$!
-menu=$(wait_for_window NIMBRA) || fail "the Linux build's menu never mapped"
-sleep 0.5
-screenshot "$OUT/linux-menu.png" "$menu"
-kill -9 "$linux"; wait "$linux" 2>/dev/null
+# The reference: the Linux build's menu, its client area only, unscaled and at each scale above
+# 1 the page is played at (the page's scale, through Qt's own QT_SCALE_FACTOR).
+XVFB_SCREEN=2048x1536x24 xvfb_start
+for scale in 1 $(env -u DISPLAY /usr/bin/python3 "$HERE/web_chromium.py" --scales); do
+  name=linux-menu-$scale.png; [[ $scale == 1 ]] && name=linux-menu.png
+  QT_SCALE_FACTOR=$scale "$LINUX" & linux=$!
+  menu=$(wait_for_window NIMBRA) || fail "the Linux build's menu never mapped (scale $scale)"
+  sleep 0.5
+  screenshot "$OUT/$name" "$menu"
+  kill -9 "$linux"; wait "$linux" 2>/dev/null
+done
 xvfb_stop
 
 # Chromium gets no X display: headless, it then draws WebGL in software.
-env -u DISPLAY /usr/bin/python3 "$HERE/web_chromium.py" "$WEB" "$WEBTEST" "$OUT/linux-menu.png" "$OUT" \
+env -u DISPLAY /usr/bin/python3 "$HERE/web_chromium.py" "$WEB" "$WEBTEST" "$OUT" "$OUT" \
   || fail "the browser tests failed (screenshots in $OUT)"
 
 # Boards and phones: the menu whole and ruled to every edge of the page.

@@ -219,7 +219,7 @@ def test_zip(site, zip_path, linux_menu, report):
     page = site.browser("scuola/programmi/nimbra/")
     try:
         page.driver.get(page.url)
-        d = wait_menu_pixels(page, linux_menu, "zip-menu")
+        d = wait_menu_pixels(page, os.path.dirname(os.path.abspath(linux_menu)), "zip-menu")
         wait_offline_ready(page)
         page.shot("zip-served")
         report.append("zip: %s (%s) unpacked into a fresh folder and served at /scuola/programmi/nimbra/:"
