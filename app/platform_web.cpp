@@ -73,17 +73,20 @@ void quietAboutFactor(QtMsgType type, const QMessageLogContext& context, const Q
 void refit()
 {
     const double scale = viewportScale();
-    if (g_fixedScale || std::abs(scale / g_scale - 1) < 0.001)
-        return;
-    g_scale = scale;
-    // Qt asks for the factor before any window exists, and says so on the console: here every
-    // window is placed again right after.
-    g_defaultMessages = qInstallMessageHandler(quietAboutFactor);
-    QHighDpiScaling::setGlobalFactor(scale);
-    qInstallMessageHandler(g_defaultMessages);
-    // The canvas' pixel size follows from the factor when the factor is below 1: let the
-    // platform measure the page again. Full-page windows follow the page by themselves.
-    emscripten::val::module_property("qtResizeAllScreens")(emscripten::val::undefined());
+    if (!g_fixedScale && std::abs(scale / g_scale - 1) >= 0.001) {
+        g_scale = scale;
+        // Qt asks for the factor before any window exists, and says so on the console: here
+        // every window is placed again right after.
+        g_defaultMessages = qInstallMessageHandler(quietAboutFactor);
+        QHighDpiScaling::setGlobalFactor(scale);
+        qInstallMessageHandler(g_defaultMessages);
+        // The canvas' pixel size follows from the factor when the factor is below 1: let the
+        // platform measure the page again (which calls here once more, at the same scale).
+        // Full-page windows follow the page by themselves.
+        emscripten::val::module_property("qtResizeAllScreens")(emscripten::val::undefined());
+    }
+    // The page's size changed, by the new factor or by the measuring above: each activity
+    // window is centred on the page as it now is, or its bottom row could lie off the page.
     for (QWidget* top : QApplication::topLevelWidgets()) {
         QWindow* handle = top->windowHandle();
         if (!top->isVisible() || !handle)
@@ -151,9 +154,14 @@ void placeActivityWindow(QWidget* window)
     if (!screen || !handle)
         return;
     const QRect area = screen->geometry();
-    const QSize outer = window->size().grownBy(handle->frameMargins());
-    // A window's position is that of its frame.
-    window->move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+    // The frame is drawn in page pixels, so its margins change with the scale. The widget keeps
+    // the margins it last heard of, and move() would place the frame by those: after a turn
+    // from a phone to a board the window's bottom row lay off the page. The platform's own
+    // margins are current: the client area is placed by them.
+    const QMargins margins = handle->frameMargins();
+    const QSize outer = window->size().grownBy(margins);
+    const QPoint frame(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
+    window->setGeometry(QRect(frame + QPoint(margins.left(), margins.top()), window->size()));
 }
 
 #ifdef NIMBRA_WEB_TEST_HOOK

@@ -141,13 +141,23 @@ assemble() {  # cmake-dir program out-dir offline(true|false)
   fi
 }
 
+# A build folder configured against another Qt (its patches changed the key) keeps that Qt in
+# its cache, whatever the toolchain file now says: it is configured afresh.
+forget_other_qt() {  # cmake-dir
+  if [[ -f $1/CMakeCache.txt ]] && ! grep -qxF "Qt6_DIR:PATH=$qt/lib/cmake/Qt6" "$1/CMakeCache.txt"; then
+    rm -rf "$1/CMakeCache.txt" "$1/CMakeFiles"
+  fi
+}
+
 step "Building nimbra and the floor program for the web (preset web)"
+forget_other_qt build/web-cmake
 cmake --preset web >/dev/null || die "configuring the web preset failed"
 cmake --build --preset web -j "$jobs" || die "building for the web failed"
 assemble build/web-cmake nimbra build/web true
 assemble build/web-cmake/bench nimbra_floor build/web-floor false
 if ((tests)); then
   step "Building the test page (preset web-test)"
+  forget_other_qt build/web-test-cmake
   cmake --preset web-test >/dev/null || die "configuring the web-test preset failed"
   cmake --build --preset web-test -j "$jobs" || die "building the test page failed"
   assemble build/web-test-cmake nimbra build/web-test true

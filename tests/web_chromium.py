@@ -49,6 +49,7 @@ SIZES = [
     (844, 390, 1, "touch"),
     (844, 390, 3, "mouse"),    # the same phone at its own ratio
     (844, 390, 3, "touch"),
+    (844, 390, 1, "pen"),      # a pen on a small screen: it plays the mouse, drags included
     (390, 844, 1, "touch"),    # the phone upright (0.54)
 ]
 
@@ -587,12 +588,7 @@ def test_size(page, linux_dir, report, width, height, ratio, pointer, unscaled):
     test_menu(page, linux_dir, report, (width, height), tag)
     test_activities(page, report, (width, height), tag, unscaled)
     test_fattori_buttons(page, report, tag)
-    if scale < 1 and pointer != "touch":
-        # Known fault, still open: below scale 1 a mouse drag's drop never ends the drag, and the
-        # program stays inside it. Said in the report, never passed over in silence.
-        report.append("pot%s: NOT PLAYED: a mouse drag below scale 1 does not end yet (known fault)" % tag)
-    else:
-        test_pot(page, report, tag)
+    test_pot(page, report, tag)
 
 
 def turn(page, width, height, ratio):
@@ -633,6 +629,12 @@ def test_turn(page, report):
                 or not page.item(title, mark, shown=False)["shown"]:
             fail("turned to %d x %d, the program lost the question: windows %r, count %r (was %r), factor %r (was %r)"
                  % (width, height, shown, counts(page, title), before, now, factor))
+        # The window stays wholly on the page, its bottom buttons included, wherever it was.
+        w, s = page.window(title), state["scale"]
+        if w["x"] * s < -1 or w["y"] * s < -1 or (w["x"] + w["w"]) * s > width + 1 \
+                or (w["y"] + w["h"]) * s > height + 1:
+            fail("turned to %d x %d, the activity window lies off the page: %d, %d, %d x %d at %.4f"
+                 % (width, height, w["x"], w["y"], w["w"], w["h"], s))
         m = page.menu()
         if m["w"] * state["scale"] < width - 2 or m["h"] * state["scale"] < height - 2:
             fail("at %d x %d the menu does not cover the page (%d x %d at %.4f)" % (width, height, m["w"], m["h"],
