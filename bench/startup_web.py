@@ -72,6 +72,9 @@ def main():
                                          start["nimbra"], start["floor"], start["nimbra"] / start["floor"]))
     print("%-44s %10.2f %10.2f %8.2f" % ("first-visit download, gzipped, MB", size["nimbra"], size["floor"],
                                          size["nimbra"] / size["floor"]))
+    # The screen readers' mirror: its script here, its C++ side inside nimbra.wasm.
+    mirror = len(gzip.compress(open(os.path.join(nimbra, "specchio.js"), "rb").read(), 9)) / 1e3
+    print("%-44s %10.1f" % ("of which the mirror's script, gzipped, KB", mirror))
     ok = start["nimbra"] <= 1.25 * start["floor"] and size["nimbra"] <= 7.0
     print("targets (first frame <= 1.25x, download <= 7 MB gzipped): %s" % ("met" if ok else "NOT met"))
     return 0

@@ -130,6 +130,7 @@ assemble() {  # cmake-dir program out-dir offline(true|false)
   rm -rf "$out" && mkdir -p "$out"
   cp "$from/$app.js" "$from/$app.wasm" "$out/"
   cp "$qt/plugins/platforms/qtloader.js" "$out/qtloader.js"
+  cp packaging/web/specchio.js "$out/"
   sed -e "s/@APP@/$app/" -e "s/@WASM_BYTES@/$(stat -c %s "$out/$app.wasm")/" -e "s/@OFFLINE@/$offline/" \
     packaging/web/index.html >"$out/index.html"
   if [[ $offline == true ]]; then
