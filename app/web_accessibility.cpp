@@ -1,5 +1,11 @@
 #include "app/web_accessibility.h"
 
+#include "ui/elements.h"
+#include "ui/form.h"
+
+#include <QAccessible>
+#include <QWidget>
+
 namespace nimbra::app {
 
 QRectF toPage(const QRect& global, const PageGeometry& page)
@@ -12,33 +18,7 @@ QRectF toPage(const QRect& global, const PageGeometry& page)
             global.width() * sx, global.height() * sy};
 }
 
-} // namespace nimbra::app
-
-#ifdef __EMSCRIPTEN__
-#include "ui/elements.h"
-#include "ui/form.h"
-
-#include <QAccessible>
-#include <QApplication>
-#include <QEvent>
-#include <QPointer>
-#include <QScreen>
-#include <QWidget>
-#include <QtGui/private/qguiapplication_p.h>
-#include <qpa/qplatformaccessibility.h>
-#include <qpa/qplatformintegration.h>
-
-#include <emscripten/bind.h>
-#include <emscripten/val.h>
-
-#include <map>
-#include <vector>
-
-namespace nimbra::app {
-
 namespace {
-
-bool g_activeBefore = false;
 
 // A string as a JSON string literal.
 void putString(QString& out, const QString& text)
@@ -133,6 +113,120 @@ bool isContainer(QAccessible::Role role)
         return false;
     }
 }
+
+unsigned idOf(QAccessibleInterface* iface)
+{
+    return unsigned(QAccessible::uniqueId(iface));
+}
+
+void putNode(QString& out, QAccessibleInterface* iface, const PageGeometry& g, bool& first)
+{
+    const QAccessible::State state = iface->state();
+    const QString action = mainAction(iface);
+    const bool focusable = state.focusable;
+    const QString name = iface->text(QAccessible::Name);
+    if (name.isEmpty() && action.isEmpty() && !focusable)
+        return;  // an unnamed decoration
+    out += first ? QLatin1String("{") : QLatin1String(",{");
+    first = false;
+    out += QStringLiteral("\"id\":%1,").arg(idOf(iface));
+    putKey(out, "ruolo");
+    putString(out, ariaRole(iface, !action.isEmpty(), focusable));
+    out += QLatin1Char(',');
+    putKey(out, "nome");
+    putString(out, name);
+    const QString description = iface->text(QAccessible::Description);
+    if (!description.isEmpty() && description != name) {
+        out += QLatin1Char(',');
+        putKey(out, "descrizione");
+        putString(out, description);
+    }
+    out += QLatin1Char(',');
+    putRect(out, toPage(iface->rect(), g));
+    if (state.checkable)
+        out += state.checked ? QLatin1String(",\"spuntato\":true") : QLatin1String(",\"spuntato\":false");
+    if (state.selectable)
+        out += state.selected ? QLatin1String(",\"premuto\":true") : QLatin1String(",\"premuto\":false");
+    else if (state.pressed)
+        out += QLatin1String(",\"premuto\":true");
+    if (state.disabled)
+        out += QLatin1String(",\"disabilitato\":true");
+    if (state.invisible)
+        out += QLatin1String(",\"nascosto\":true");
+    if (focusable)
+        out += QLatin1String(",\"focus\":true");
+    if (!action.isEmpty())
+        out += QLatin1String(",\"azione\":true");
+    out += QLatin1Char('}');
+}
+
+void putChildren(QString& out, QAccessibleInterface* parent, const PageGeometry& g, bool& first, int depth)
+{
+    const int count = parent->childCount();
+    for (int i = 0; i < count; ++i) {
+        QAccessibleInterface* child = parent->child(i);
+        if (!child || !child->isValid() || child->role() == QAccessible::Notification)
+            continue;
+        if (isContainer(child->role()) && child->childCount() > 0 && depth < 4)
+            putChildren(out, child, g, first, depth + 1);
+        else
+            putNode(out, child, g, first);
+    }
+}
+
+} // namespace
+
+QString describeWindow(QWidget* top, const PageGeometry& g)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(top);
+    if (!iface)
+        return {};
+    QString out;
+    out.reserve(8192);
+    out += QStringLiteral("{\"id\":%1,").arg(idOf(iface));
+    putKey(out, "ruolo");
+    out += iface->role() == QAccessible::AlertMessage ? QLatin1String("\"alertdialog\"") : QLatin1String("\"dialog\"");
+    out += QLatin1Char(',');
+    putKey(out, "nome");
+    putString(out, top->windowTitle());
+    const QString value = iface->text(QAccessible::Value);
+    if (!value.isEmpty() && value != top->windowTitle()) {
+        out += QLatin1Char(',');
+        putKey(out, "descrizione");
+        putString(out, value);
+    }
+    out += QLatin1Char(',');
+    putRect(out, toPage(top->frameGeometry(), g));
+    out += QLatin1String(",\"nodi\":[");
+    bool first = true;
+    putChildren(out, iface, g, first, 0);
+    out += QLatin1String("]}");
+    return out;
+}
+
+} // namespace nimbra::app
+
+#ifdef __EMSCRIPTEN__
+#include <QApplication>
+#include <QEvent>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+#include <QtGui/private/qguiapplication_p.h>
+#include <qpa/qplatformaccessibility.h>
+#include <qpa/qplatformintegration.h>
+
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <algorithm>
+#include <vector>
+
+namespace nimbra::app {
+
+namespace {
+
+bool g_activeBefore = false;
 
 QWidget* topLevelOf(QObject* object)
 {
@@ -262,91 +356,9 @@ private:
         return g;
     }
 
-    static unsigned idOf(QAccessibleInterface* iface) { return unsigned(QAccessible::uniqueId(iface)); }
-
-    void putNode(QString& out, QAccessibleInterface* iface, const PageGeometry& g, bool& first)
-    {
-        const QAccessible::State state = iface->state();
-        const QString action = mainAction(iface);
-        const bool focusable = state.focusable;
-        const QString name = iface->text(QAccessible::Name);
-        if (name.isEmpty() && action.isEmpty() && !focusable)
-            return;  // an unnamed decoration
-        out += first ? QLatin1String("{") : QLatin1String(",{");
-        first = false;
-        out += QStringLiteral("\"id\":%1,").arg(idOf(iface));
-        putKey(out, "ruolo");
-        putString(out, ariaRole(iface, !action.isEmpty(), focusable));
-        out += QLatin1Char(',');
-        putKey(out, "nome");
-        putString(out, name);
-        const QString description = iface->text(QAccessible::Description);
-        if (!description.isEmpty() && description != name) {
-            out += QLatin1Char(',');
-            putKey(out, "descrizione");
-            putString(out, description);
-        }
-        out += QLatin1Char(',');
-        putRect(out, toPage(iface->rect(), g));
-        if (state.checkable)
-            out += state.checked ? QLatin1String(",\"spuntato\":true") : QLatin1String(",\"spuntato\":false");
-        if (state.selectable)
-            out += state.selected ? QLatin1String(",\"premuto\":true") : QLatin1String(",\"premuto\":false");
-        else if (state.pressed)
-            out += QLatin1String(",\"premuto\":true");
-        if (state.disabled)
-            out += QLatin1String(",\"disabilitato\":true");
-        if (state.invisible)
-            out += QLatin1String(",\"nascosto\":true");
-        if (focusable)
-            out += QLatin1String(",\"focus\":true");
-        if (!action.isEmpty())
-            out += QLatin1String(",\"azione\":true");
-        out += QLatin1Char('}');
-    }
-
-    void putChildren(QString& out, QAccessibleInterface* parent, const PageGeometry& g, bool& first, int depth)
-    {
-        const int count = parent->childCount();
-        for (int i = 0; i < count; ++i) {
-            QAccessibleInterface* child = parent->child(i);
-            if (!child || !child->isValid() || child->role() == QAccessible::Notification)
-                continue;
-            if (isContainer(child->role()) && child->childCount() > 0 && depth < 4)
-                putChildren(out, child, g, first, depth + 1);
-            else
-                putNode(out, child, g, first);
-        }
-    }
-
-    // The whole window, as the page draws it: the page changes only what differs.
     void sendWindow(QWidget* top)
     {
-        QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(top);
-        if (!iface)
-            return;
-        const PageGeometry g = geometry(top);
-        QString out;
-        out.reserve(8192);
-        out += QStringLiteral("{\"id\":%1,").arg(idOf(iface));
-        putKey(out, "ruolo");
-        out += iface->role() == QAccessible::AlertMessage ? QLatin1String("\"alertdialog\"") : QLatin1String("\"dialog\"");
-        out += QLatin1Char(',');
-        putKey(out, "nome");
-        putString(out, top->windowTitle());
-        const QString value = iface->text(QAccessible::Value);
-        if (!value.isEmpty() && value != top->windowTitle()) {
-            out += QLatin1Char(',');
-            putKey(out, "descrizione");
-            putString(out, value);
-        }
-        out += QLatin1Char(',');
-        putRect(out, toPage(top->frameGeometry(), g));
-        out += QLatin1String(",\"nodi\":[");
-        bool first = true;
-        putChildren(out, iface, g, first, 0);
-        out += QLatin1String("]}");
-        page().call<void>("finestra", out.toStdString());
+        page().call<void>("finestra", describeWindow(top, geometry(top)).toStdString());
     }
 
     // The program's own focus: a control a form draws, or a widget.

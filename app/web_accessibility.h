@@ -1,6 +1,9 @@
 #pragma once
 #include <QRect>
 #include <QRectF>
+#include <QString>
+
+class QWidget;
 
 namespace nimbra::app {
 
@@ -25,5 +28,10 @@ struct PageGeometry {
 // (CSS pixels). The program's screen is drawn over the whole canvas, so this holds whatever
 // scale factor or device pixel ratio Qt works at.
 QRectF toPage(const QRect& global, const PageGeometry& page);
+
+// A window and its controls as the page's mirror draws them, as JSON: its id, ARIA role
+// ("dialog", or "alertdialog" for a message box), caption and place, and one entry per
+// control (id, ARIA role, name, description, place, and the states it has).
+QString describeWindow(QWidget* window, const PageGeometry& page);
 
 } // namespace nimbra::app

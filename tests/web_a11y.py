@@ -81,7 +81,9 @@ class Tree:
         return next((n for n in self.controls(title) if self.role(n) in roles and self.name(n) == name), None)
 
     def focused(self):
-        return next((n for n in self.nodes.values() if self.shown(n) and self.prop(n, "focused")), None)
+        # The document reports itself focused along with the element that has the focus.
+        return next((n for n in self.nodes.values() if self.shown(n) and self.prop(n, "focused")
+                     and self.role(n) != "RootWebArea"), None)
 
     def live(self, politeness):
         region = next((n for n in self.nodes.values() if self.prop(n, "live") == politeness

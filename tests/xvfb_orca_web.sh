@@ -29,8 +29,10 @@ speech-dispatcher --run-single --timeout 0 --communication-method unix_socket --
 session_bus_start
 export ACCESSIBILITY_ENABLED=1
 
-exec 5< <(/usr/bin/python3 "$HERE/../scripts/web_serve.py" "$WEB" 0)
-read -r port <&5 || fail "the page's server did not start"
+rm -f "$OUT/port"
+/usr/bin/python3 "$HERE/../scripts/web_serve.py" "$WEB" 0 >"$OUT/port" &
+for _ in $(seq 100); do [[ -s $OUT/port ]] && break; sleep 0.05; done
+read -r port <"$OUT/port" || fail "the page's server did not start"
 
 LOG=$OUT/orca-debug.txt
 rm -f "$LOG"
@@ -59,9 +61,11 @@ hear 0 30 "Screen reader on" >/dev/null || fail "Orca did not start (see $OUT/or
 
 # A window of its own for the page, drawn in software: Xvfb has no GPU.
 /usr/bin/chromium --no-sandbox --no-first-run --disable-background-networking --disable-component-update \
-  --disable-sync --user-data-dir="$XDG_RUNTIME_DIR/chromium" --force-renderer-accessibility \
+  --disable-sync --user-data-dir="$XDG_RUNTIME_DIR/chromium" --force-renderer-accessibility --disable-features=Translate --lang=it \
   --use-angle=swiftshader --enable-unsafe-swiftshader --ignore-gpu-blocklist --window-size=1000,760 \
   --window-position=0,0 --app="http://127.0.0.1:$port/" >"$OUT/chromium.txt" 2>&1 &
+page=$(wait_for_window Nimbra 60) || fail "Chromium's window never mapped (see $OUT/chromium.txt)"
+xdotool windowfocus --sync "$page"
 from=0
 hear "$from" 60 "In viaggio" >/dev/null || fail "Orca never spoke the page's first focus (said: $(said_after 0 | tail -n 8 | tr '\n' '|'))"
 echo "menu: $(said_after 0 | grep -m1 'In viaggio')" >>"$OUT/heard.txt"
