@@ -40,7 +40,7 @@ packages=(cmake ninja-build g++ python3 xz-utils dpkg-dev gzip patch emscripten 
           qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev)
 if ((tests)); then
   packages+=(chromium chromium-driver python3-selenium python3-pil xvfb xdotool x11-utils x11-apps imagemagick
-             dbus at-spi2-core python3-pyatspi orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng)
+             dbus at-spi2-core python3-pyatspi orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng openbox)
 fi
 source "$root/scripts/lib_packages.sh"
 source "$root/scripts/lib_qtbuild.sh"

@@ -10,10 +10,13 @@ WEB=$(cd "$1" && pwd); OUT=${2:-$(mktemp -d)}; mkdir -p "$OUT"; OUT=$(cd "$OUT" 
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib_xvfb.sh"
 rm -f "$OUT/heard.txt"
-for tool in speech-dispatcher /usr/bin/orca xdotool /usr/bin/chromium; do
+for tool in speech-dispatcher /usr/bin/orca xdotool /usr/bin/chromium openbox xprop; do
   command -v "$tool" >/dev/null || fail "missing $tool"
 done
 xvfb_start
+# A window manager, as on a desktop: Chromium counts its window active only when one says so.
+openbox --sm-disable >/dev/null 2>&1 &
+for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.1; done
 
 export HOME=$XDG_RUNTIME_DIR/home
 unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
@@ -59,13 +62,17 @@ hear() {  # from-line seconds text...
 }
 hear 0 30 "Screen reader on" >/dev/null || fail "Orca did not start (see $OUT/orca.txt, $LOG)"
 
-# A window of its own for the page, drawn in software: Xvfb has no GPU.
+# A window of its own for the page, drawn in software: Xvfb has no GPU. A fresh profile that
+# offers no translation of the Italian page (its bar would take the screen reader's focus).
+mkdir -p "$XDG_RUNTIME_DIR/chromium/Default"
+echo '{"translate": {"enabled": false}, "browser": {"has_seen_welcome_page": true}}' \
+  >"$XDG_RUNTIME_DIR/chromium/Default/Preferences"
 /usr/bin/chromium --no-sandbox --no-first-run --disable-background-networking --disable-component-update \
-  --disable-sync --user-data-dir="$XDG_RUNTIME_DIR/chromium" --force-renderer-accessibility --disable-features=Translate --lang=it \
+  --disable-sync --user-data-dir="$XDG_RUNTIME_DIR/chromium" --force-renderer-accessibility --disable-features=Translate \
   --use-angle=swiftshader --enable-unsafe-swiftshader --ignore-gpu-blocklist --window-size=1000,760 \
   --window-position=0,0 --app="http://127.0.0.1:$port/" >"$OUT/chromium.txt" 2>&1 &
 page=$(wait_for_window Nimbra 60) || fail "Chromium's window never mapped (see $OUT/chromium.txt)"
-xdotool windowfocus --sync "$page"
+xdotool windowactivate --sync "$page"
 from=0
 hear "$from" 60 "In viaggio" >/dev/null || fail "Orca never spoke the page's first focus (said: $(said_after 0 | tail -n 8 | tr '\n' '|'))"
 echo "menu: $(said_after 0 | grep -m1 'In viaggio')" >>"$OUT/heard.txt"
