@@ -126,7 +126,8 @@ from=$(lines)
 tab_to "$right" 14 || fail "Tab never reached the right box \"$right\" (said: $(said_after "$from" | tr '\n' '|'))"
 echo "box: $(said_after "$from" | grep -F "$right" | tail -n1)" >>"$OUT/heard.txt"
 from=$(lines); xdotool key space
-hear "$from" 5 "checked" >/dev/null || hear "$from" 1 "selected" >/dev/null || echo "after Space: $(said_after "$from" | tr '\n' '|')" >>"$OUT/heard.txt"
+# Space marks it, and Orca says so, as it does for the desktop program.
+hear "$from" 5 "selected" >/dev/null || fail "after Space on \"$right\" Orca said: $(said_after "$from" | tr '\n' '|')"
 echo "after Space: $(said_after "$from" | tr '\n' '|')" >>"$OUT/heard.txt"
 tab_to "Controlla" 14 || fail "Tab never came back to \"Controlla\""
 from=$(lines); xdotool key space
