@@ -16,7 +16,7 @@ import time
 
 from a11y_table import RIGHT_INGREDIENTS, WINDOWS, page_role  # noqa: E402 (beside this script)
 from fattori_key import RIGHT_BOX  # noqa: E402
-from web_chromium import PAGE, Failure, Page, close_box, fail, words  # noqa: E402
+from web_chromium import PAGE, Failure, Page, close_box, fail, turn, words  # noqa: E402
 
 MENU = "NIMBRA"
 FATTORI = "Fattori Climatici"
@@ -330,15 +330,17 @@ def test_pot(page, reader, report):
 
 
 def test_scale(page, reader, report):
-    """At a board's size the page starts again at a larger scale: the mirror still lies over
-    the controls."""
-    page.viewport(1920, 1080)
-    page.wait(lambda: (lambda s: s if s and s["scale"] > 1.5 and page.menu() else None)(page.state()), 60,
-              "the page did not start again at the board's scale")
-    reader.wait(lambda t: t.find(MENU, "button", "In viaggio"), 30, "no mirror of the menu at the board's scale")
-    off = check_places(reader, page, MENU, [("button", "In viaggio"), ("button", "Gli ingredienti del clima"),
-                                            ("StaticText", "NIMBRA")])
-    report.append("scale %.3f (1920 x 1080): the menu's mirror within %.1f px of the controls" % (page.state()["scale"], off))
+    """The page turned or resized while a window is open: the program takes the new fit where
+    it stands, and the mirror follows it over the menu and the open window alike (the moves and
+    resizes of the refit reach the mirror as the windows' own)."""
+    open_by_mirror(reader, FATTORI, "Fattori climatici")
+    for width, height in [(390, 844), (1920, 1080)]:
+        scale = turn(page, width, height, 1)["scale"]
+        time.sleep(0.5)
+        off = max(check_places(reader, page, MENU, [("button", "In viaggio"), ("StaticText", "NIMBRA")]),
+                  check_places(reader, page, FATTORI, [("button", "Controlla"), ("StaticText", "Corretti")]))
+        report.append("turned to %d x %d with %r open, scale %.3f: the mirror within %.1f px of the controls"
+                      % (width, height, FATTORI, scale, off))
 
 
 def main():

@@ -4,7 +4,7 @@
 # right box and presses "Controlla", and Orca must speak the verdict "Eccezionale !!!" from
 # the page's live region. What Orca says is read back from its debug log, as tests/xvfb_orca.sh
 # does for the desktop program.
-#   bash tests/xvfb_orca_web.sh <build/web-test> [scratch dir]
+#   bash tests/web_orca.sh <build/web-test> [scratch dir]
 set -uo pipefail
 WEB=$(cd "$1" && pwd); OUT=${2:-$(mktemp -d)}; mkdir -p "$OUT"; OUT=$(cd "$OUT" && pwd)
 HERE=$(cd "$(dirname "$0")" && pwd)
@@ -73,9 +73,16 @@ echo '{"translate": {"enabled": false}, "browser": {"has_seen_welcome_page": tru
   --window-position=0,0 --app="http://127.0.0.1:$port/" >"$OUT/chromium.txt" 2>&1 &
 page=$(wait_for_window Nimbra 60) || fail "Chromium's window never mapped (see $OUT/chromium.txt)"
 xdotool windowactivate --sync "$page"
-from=0
-hear "$from" 60 "In viaggio" >/dev/null || fail "Orca never spoke the page's first focus (said: $(said_after 0 | tail -n 8 | tr '\n' '|'))"
-echo "menu: $(said_after 0 | grep -m1 'In viaggio')" >>"$OUT/heard.txt"
+# The page's focus reaches a mirrored menu button as the program starts. Orca takes it as its
+# focus but says nothing then (it arrives with no key pressed, while the page is still
+# loading): its debug log shows it, and the Tabs below must be spoken.
+for ((i = 0; i < 600; i++)); do
+  grep -q "locusOfFocus .*to \[push button | " "$LOG" 2>/dev/null && break
+  sleep 0.1
+done
+first=$(grep -o "locusOfFocus .*to \[push button | [^]]*" "$LOG" | head -n1 | sed 's/.*| //')
+[[ -n $first ]] || fail "Orca's focus never reached a mirrored menu button (said: $(said_after 0 | tail -n 8 | tr '\n' '|'))"
+echo "menu: Orca's focus on \"$first\" at the start" >>"$OUT/heard.txt"
 
 # Tab until Orca names a control; Space then acts on it.
 tab_to() {  # name presses
