@@ -86,8 +86,8 @@ def main():
     ok = start["nimbra"] <= 1.25 * start["floor"] and size["nimbra"] <= 7.0
     if before:
         growth = (download_gz(nimbra) - download_gz(before)) / 1e3
-        print("%-44s %10.1f" % ("download growth over %s, gzipped, KB" % os.path.basename(os.path.normpath(before)),
-                                growth))
+        print("%-44s %10.1f" % ("download growth, gzipped, KB", growth))
+        print("  (over %s)" % before)
         ok = ok and growth <= 50
     print("targets (first frame <= 1.25x, download <= 7 MB gzipped%s): %s"
           % (", growth <= 50 KB" if before else "", "met" if ok else "NOT met"))
