@@ -143,6 +143,17 @@ assemble() {  # cmake-dir program out-dir offline(true|false)
   fi
 }
 
+# A build folder configured against another Qt keeps that Qt's package folders in its cache,
+# whatever the toolchain file says now, and would link its plugins: such a cache starts over.
+forget_other_qt() {  # build-dir
+  if [[ -f $1/CMakeCache.txt ]] && grep -o "qt-wasm-[^/]*" "$1/CMakeCache.txt" | grep -qvx "$(basename "$qt")"; then
+    echo "web.sh: $1 was configured against another Qt; configuring it again"
+    rm -rf "$1/CMakeCache.txt" "$1/CMakeFiles"
+  fi
+}
+forget_other_qt build/web-cmake
+((tests)) && forget_other_qt build/web-test-cmake
+
 step "Building nimbra and the floor program for the web (preset web)"
 cmake --preset web >/dev/null || die "configuring the web preset failed"
 cmake --build --preset web -j "$jobs" || die "building for the web failed"
