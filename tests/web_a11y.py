@@ -339,8 +339,11 @@ def test_scale(page, reader, report):
         time.sleep(0.5)
         off = max(check_places(reader, page, MENU, [("button", "In viaggio"), ("StaticText", "NIMBRA")]),
                   check_places(reader, page, FATTORI, [("button", "Controlla"), ("StaticText", "Corretti")]))
+        page.shot("a11y-turned-%dx%d" % (width, height))
         report.append("turned to %d x %d with %r open, scale %.3f: the mirror within %.1f px of the controls"
                       % (width, height, FATTORI, scale, off))
+    close_box(page, FATTORI)
+    reader.wait(lambda t: t.dialog(FATTORI) is None, 5, "the mirror of %r stayed after it closed" % FATTORI)
 
 
 def main():
