@@ -1,6 +1,7 @@
 #ifdef __EMSCRIPTEN__
 #include "app/platform.h"
 #include "app/startscreen.h"
+#include "app/web_accessibility.h"
 
 #include <emscripten/val.h>
 
@@ -135,6 +136,7 @@ void prepareMenuWindow(QWidget* menu)
     // The page's size reaches the program as the screen's.
     if (QScreen* screen = QGuiApplication::primaryScreen())
         QObject::connect(screen, &QScreen::geometryChanged, menu, [] { refit(); });
+    installPageAccessibility();
 }
 
 bool menuIconShown()
@@ -211,7 +213,8 @@ std::string testState()
         w["items"] = items;
         windows.append(w);
     }
-    const QJsonObject state{{"scale", g_scale}, {"windows", windows}};
+    const QJsonObject state{{"scale", g_scale}, {"windows", windows},
+                            {"accessibilityActiveBefore", accessibilityActiveBeforeMirror()}};
     return QJsonDocument(state).toJson(QJsonDocument::Compact).toStdString();
 }
 

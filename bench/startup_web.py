@@ -7,7 +7,9 @@ The first frame is the first draw the program makes on its canvas, noted by the 
 when opened with ?misura (packaging/web/index.html), in ms since navigation started. Every run
 is a first visit: a new browser profile, nothing cached; both pages come from one local server.
 Runs of the two are interleaved.
-    startup_web.py build/web build/web-floor [runs]
+    startup_web.py build/web build/web-floor [runs] [--before DIR]
+With --before, DIR is an earlier build of the page (build/web of another commit): the
+download's growth over it is printed and held to 50 KB gzipped.
 """
 import glob, gzip, os, shutil, statistics, subprocess, sys, tempfile, time
 
@@ -47,8 +49,14 @@ def first_frame_ms(url):
 
 
 def main():
-    nimbra, floor = sys.argv[1], sys.argv[2]
-    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 5
+    args = sys.argv[1:]
+    before = None
+    if "--before" in args:
+        k = args.index("--before")
+        before = args[k + 1]
+        del args[k:k + 2]
+    nimbra, floor = args[0], args[1]
+    runs = int(args[2]) if len(args) > 2 else 5
     # One server for both folders, as one web site would serve them.
     site = tempfile.mkdtemp(prefix="nimbra-site-")
     os.symlink(os.path.abspath(nimbra), os.path.join(site, "nimbra"))
@@ -72,8 +80,17 @@ def main():
                                          start["nimbra"], start["floor"], start["nimbra"] / start["floor"]))
     print("%-44s %10.2f %10.2f %8.2f" % ("first-visit download, gzipped, MB", size["nimbra"], size["floor"],
                                          size["nimbra"] / size["floor"]))
+    # The screen readers' mirror: its script here, its C++ side inside nimbra.wasm.
+    mirror = len(gzip.compress(open(os.path.join(nimbra, "specchio.js"), "rb").read(), 9)) / 1e3
+    print("%-44s %10.1f" % ("of which the mirror's script, gzipped, KB", mirror))
     ok = start["nimbra"] <= 1.25 * start["floor"] and size["nimbra"] <= 7.0
-    print("targets (first frame <= 1.25x, download <= 7 MB gzipped): %s" % ("met" if ok else "NOT met"))
+    if before:
+        growth = (download_gz(nimbra) - download_gz(before)) / 1e3
+        print("%-44s %10.1f" % ("download growth, gzipped, KB", growth))
+        print("  (over %s)" % before)
+        ok = ok and growth <= 50
+    print("targets (first frame <= 1.25x, download <= 7 MB gzipped%s): %s"
+          % (", growth <= 50 KB" if before else "", "met" if ok else "NOT met"))
     return 0
 
 

@@ -39,7 +39,8 @@ jobs=$(nproc)
 packages=(cmake ninja-build g++ python3 xz-utils dpkg-dev gzip patch emscripten node-acorn
           qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev)
 if ((tests)); then
-  packages+=(chromium chromium-driver python3-selenium python3-pil xvfb xdotool x11-utils x11-apps imagemagick)
+  packages+=(chromium chromium-driver python3-selenium python3-pil xvfb xdotool x11-utils x11-apps imagemagick
+             dbus at-spi2-core python3-pyatspi orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng openbox)
 fi
 source "$root/scripts/lib_packages.sh"
 source "$root/scripts/lib_qtbuild.sh"
@@ -130,6 +131,7 @@ assemble() {  # cmake-dir program out-dir offline(true|false)
   rm -rf "$out" && mkdir -p "$out"
   cp "$from/$app.js" "$from/$app.wasm" "$out/"
   cp "$qt/plugins/platforms/qtloader.js" "$out/qtloader.js"
+  cp packaging/web/specchio.js "$out/"
   sed -e "s/@APP@/$app/" -e "s/@WASM_BYTES@/$(stat -c %s "$out/$app.wasm")/" -e "s/@OFFLINE@/$offline/" \
     packaging/web/index.html >"$out/index.html"
   if [[ $offline == true ]]; then
@@ -145,6 +147,7 @@ assemble() {  # cmake-dir program out-dir offline(true|false)
 # its cache, whatever the toolchain file now says: it is configured afresh.
 forget_other_qt() {  # cmake-dir
   if [[ -f $1/CMakeCache.txt ]] && ! grep -qxF "Qt6_DIR:PATH=$qt/lib/cmake/Qt6" "$1/CMakeCache.txt"; then
+    echo "web.sh: $1 was configured against another Qt; configuring it again"
     rm -rf "$1/CMakeCache.txt" "$1/CMakeFiles"
   fi
 }

@@ -1,6 +1,9 @@
 #!/usr/bin/python3
 """Prints what a screen reader sees of the running Nimbra through AT-SPI: one line per
-object, "depth<TAB>role<TAB>name<TAB>showing|hidden", for every window of the program."""
+object, "depth<TAB>role<TAB>name<TAB>showing|hidden<TAB>checked|unchecked|", for every window
+of the program (the last column is empty for what cannot be marked).
+
+    atspi_tree.py [WINDOWS]   waits until the program has that many windows (1)"""
 import sys
 import time
 
@@ -10,11 +13,17 @@ import pyatspi
 def walk(node, depth, out):
     try:
         role, name = node.getRoleName(), node.name or ""
-        showing = node.getState().contains(pyatspi.STATE_SHOWING)
+        states = node.getState()
+        showing = states.contains(pyatspi.STATE_SHOWING)
+        # Qt does not pass on that a box can be marked: its role says so.
+        checkable = states.contains(pyatspi.STATE_CHECKABLE) or role in ("check box", "radio button")
+        checked = "" if not checkable else (
+            "checked" if states.contains(pyatspi.STATE_CHECKED) else "unchecked")
         count = node.childCount
     except Exception:  # an object that went away while we looked
         return
-    out.append("%d\t%s\t%s\t%s" % (depth, role, name.replace("\n", " "), "showing" if showing else "hidden"))
+    out.append("%d\t%s\t%s\t%s\t%s" % (depth, role, name.replace("\n", " "), "showing" if showing else "hidden",
+                                         checked))
     for i in range(count):
         child = node.getChildAtIndex(i)
         if child is not None:

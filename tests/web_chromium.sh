@@ -3,7 +3,9 @@
 # the shipped page's menu looks like the Linux build's tile by tile and opens again offline;
 # the test page is played with mouse, touch and keys at its own size and on real pages from a
 # phone to a board, its menu against the Linux build's at the same scale; the console stays
-# free of errors.
+# free of errors. Then the test page as a screen reader reads and plays it, through its
+# accessibility mirror (tests/web_specchio.py for the page's half alone, tests/web_a11y.py for
+# the whole), and as Orca hears it (tests/web_orca.sh).
 #   bash tests/web_chromium.sh <build/web> <build/web-test> <Linux nimbra> [scratch dir]
 # Both pages come from scripts/web.sh --tests.
 set -uo pipefail
@@ -32,4 +34,9 @@ xvfb_stop
 # Chromium gets no X display: headless, it then draws WebGL in software.
 env -u DISPLAY /usr/bin/python3 "$HERE/web_chromium.py" "$WEB" "$WEBTEST" "$OUT" "$OUT" \
   || fail "the browser tests failed (screenshots in $OUT)"
+env -u DISPLAY /usr/bin/python3 "$HERE/web_specchio.py" || fail "the page's mirror script failed on its own"
+env -u DISPLAY /usr/bin/python3 "$HERE/web_a11y.py" "$WEBTEST" "$OUT" \
+  || fail "the browser's accessibility tests failed (trees and screenshots in $OUT)"
+# A real screen reader: Orca listening to a windowed Chromium under Xvfb.
+bash "$HERE/web_orca.sh" "$WEBTEST" "$OUT/orca" || fail "Orca did not hear the page play (see $OUT/orca)"
 echo "web: all browser tests passed (screenshots in $OUT)"

@@ -14,7 +14,10 @@ session_bus_start
 "$NIMBRA" 2>"$OUT/stderr.txt" & pid=$!
 menu=$(wait_for_window NIMBRA) || fail "the menu never mapped"
 /usr/bin/python3 "$HERE/atspi_tree.py" 1 >"$OUT/menu.txt" || fail "no accessibility tree"
-has() { grep -qxF "$2" "$OUT/$1.txt" || fail "$1: missing: $2"; }
+has() { cut -f1-4 "$OUT/$1.txt" | grep -qxF "$2" || fail "$1: missing: $2"; }
+# Every control the table shared with the browser test lists for a window, with its role,
+# name and checked state.
+table() { /usr/bin/python3 "$HERE/a11y_table.py" atspi "$OUT/$1.txt" "$2" || fail "$2 lacks controls (tree in $OUT/$1.txt)"; }
 has menu $'1\tframe\tNIMBRA\tshowing'
 has menu $'2\tlabel\tNIMBRA\tshowing'
 has menu $'2\tlabel\tVersione 2002.1.1\tshowing'
@@ -23,6 +26,7 @@ has menu $'2\tpush button\tIn viaggio\tshowing'
 has menu $'2\tpush button\tFrmQuattro\thidden'
 [[ $(grep -c $'^2\tlabel\t' "$OUT/menu.txt") -ge 8 ]] || fail "menu: fewer than eight labels"
 ! grep -q $'^2\t[a-z ]*\t\t' "$OUT/menu.txt" || fail "menu: an object without a name is listed"
+table menu NIMBRA
 
 # "In viaggio": the painted answer boxes and the hidden marks over them.
 read -r mx my < <(window_origin "$menu")
@@ -32,6 +36,7 @@ wait_for_window "In Viaggio" >/dev/null || { kill -0 $pid || fail "the program e
 has inviaggio $'1\tframe\tIn Viaggio\tshowing'
 has inviaggio $'2\tlabel\tCorretti\tshowing'
 has inviaggio $'2\tpush button\tControlla\tshowing'
+table inviaggio "In Viaggio"
 marks=$(grep -c $'^2\tlabel\tX\thidden' "$OUT/inviaggio.txt")
 [[ $marks -eq 9 ]] || fail "In viaggio: $marks hidden marks, not 9"
 
@@ -40,6 +45,8 @@ marks=$(grep -c $'^2\tlabel\tX\thidden' "$OUT/inviaggio.txt")
 play() { /usr/bin/python3 "$HERE/atspi_play.py" "$@"; }
 play press NIMBRA "push button" "Fattori climatici" || fail "no action opens Fattori climatici"
 wait_for_window "Fattori Climatici" >/dev/null || fail "the menu button's action did not open Fattori climatici"
+/usr/bin/python3 "$HERE/atspi_tree.py" 3 >"$OUT/fattori.txt" || fail "no accessibility tree for Fattori climatici"
+table fattori "Fattori Climatici"
 verdict=$(play fattori) || fail "Fattori climatici could not be played through AT-SPI"
 [[ $verdict == "Eccezionale !!!" ]] || fail "Fattori climatici through AT-SPI: the status line says \"$verdict\""
 
@@ -48,6 +55,8 @@ verdict=$(play fattori) || fail "Fattori climatici could not be played through A
 # ingredient after its number.
 play press NIMBRA "push button" "Gli ingredienti del clima" || fail "no action opens the pot"
 pot=$(wait_for_window "Gli ingredienti del clima") || fail "the menu button's action did not open the pot"
+/usr/bin/python3 "$HERE/atspi_tree.py" 4 >"$OUT/pot.txt" || fail "no accessibility tree for the pot"
+table pot "Gli ingredienti del clima"
 xdotool windowraise "$pot" windowfocus --sync "$pot"
 IFS=$'\t' read -r ingredient placed < <(play pot-key 112 248) || fail "no card took the focus"
 [[ -n $ingredient && $placed == "posto 1: $ingredient" ]] || fail "Space on the card \"$ingredient\": the first pot place holds \"$placed\""
