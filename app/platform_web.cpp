@@ -18,6 +18,7 @@
 #ifdef NIMBRA_WEB_TEST_HOOK
 #include "ui/elements.h"
 #include "ui/form.h"
+#include "ui/reader.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
@@ -156,6 +157,12 @@ void placeActivityWindow(QWidget* window)
     window->move(area.x() + (area.width() - outer.width()) / 2, area.y() + (area.height() - outer.height()) / 2);
 }
 
+bool readAloudAsked()
+{
+    const emscripten::val search = emscripten::val::global("location")["search"];
+    return emscripten::val::global("URLSearchParams").new_(search).call<bool>("has", std::string("leggi"));
+}
+
 #ifdef NIMBRA_WEB_TEST_HOOK
 // Test builds only: what the browser tests need to know to play as a child would (which
 // factor is on show, where a card lies, what the status line says). It reads and never
@@ -196,6 +203,8 @@ std::string testState()
             item["text"] = b->text();
             item["focus"] = b->hasFocus();
             item["button"] = true;
+            item["checked"] = b->isChecked();
+            item["tip"] = b->toolTip();
             items.append(item);
         }
         if (auto* message = qobject_cast<QMessageBox*>(top))
@@ -203,7 +212,9 @@ std::string testState()
         w["items"] = items;
         windows.append(w);
     }
-    const QJsonObject state{{"scale", g_scale}, {"windows", windows}};
+    const QObject* marked = ui::reader().marked();
+    const QJsonObject state{{"scale", g_scale}, {"windows", windows},
+                            {"marked", marked ? marked->objectName() : QString()}};
     return QJsonDocument(state).toJson(QJsonDocument::Compact).toStdString();
 }
 
