@@ -32,12 +32,16 @@ FATTORI = "Fattori Climatici"
 # each utterance and the child's clicks, and keeps the stalls of a 10 ms timer.
 WATCH = r"""
 (() => {
-  const log = window.__voce = {calls: [], spoken: [], ups: [], stalls: []};
+  const log = window.__voce = {calls: [], spoken: [], ups: [], stalls: [], longestCall: 0};
   const proto = SpeechSynthesis.prototype;
   for (const name of ["speak", "cancel", "getVoices", "pause", "resume", "addEventListener", "removeEventListener"]) {
     const original = proto[name] || EventTarget.prototype[name];
     proto[name] = function (...args) {
       log.calls.push(name);
+      const began = performance.now();
+      try { return call.apply(this, args); } finally { log.longestCall = Math.max(log.longestCall, performance.now() - began); }
+    };
+    const call = function (...args) {
       if (name === "speak") {
         const u = args[0];
         const entry = {text: u.text, at: performance.now(), lang: u.lang, rate: u.rate, voice: u.voice && u.voice.name};
@@ -111,8 +115,12 @@ def factor_on_show(page):
 
 
 def controlla_wrong(s, report_times):
-    """A wrong box, then "Controlla": the verdict is heard; returns the click's latencies."""
+    """A wrong box, then "Controlla": the verdict is heard; notes the click's latencies. With
+    report_times None the switch is off: returns the page's longest stall in the 100 ms after
+    the click."""
     page = s.page
+    if report_times is None:
+        page.click(page.item(FATTORI, text="cambia"))
     factor = factor_on_show(page)
     wrong = next(i for i in page.window(FATTORI)["items"] if i["shown"] and i["name"].startswith("Label3(")
                  and words(i["text"]) != RIGHT_BOX[factor])
@@ -121,11 +129,15 @@ def controlla_wrong(s, report_times):
     before = s.now()
     page.click(page.item(FATTORI, text="Controlla"))
     verdict = "Controlla bene!!!"
+    if report_times is None:
+        page.wait(lambda: page.text(FATTORI, "Label4") == verdict, 5, "no verdict with the switch off")
+        up = max(u for u in s.log()["ups"] if u >= before)
+        return s.longest_stall(up, up + 100)
     entry = page.wait(lambda: (lambda e: e if e and "start" in e else None)(s.spoken_after(verdict, before)), 10,
                       "the verdict %r never started in the browser's voice" % verdict)
     up = max(u for u in s.log()["ups"] if u >= before and u <= entry["at"])
     s.heard(verdict, 5)
-    report_times.append((entry["at"] - up, entry["start"] - up, s.longest_stall(up, entry["start"])))
+    report_times.append((entry["at"] - up, entry["start"] - up, s.longest_stall(up, max(entry["start"], up + 100))))
     return factor
 
 
@@ -144,6 +156,12 @@ def test_voice(folder, out, home, said, report, runs=0):
         page.wait(lambda: page.window("In Viaggio"), 10, "In viaggio did not open")
         time.sleep(1)
         wc.close_box(page, "In Viaggio")
+        # "Controlla" with the switch off: what the page's own work stalls it, for comparison.
+        page.click(page.item("NIMBRA", text="Fattori climatici"))
+        page.wait(lambda: page.window(FATTORI), 10, "\"Fattori climatici\" did not open")
+        time.sleep(0.5)
+        silent = [controlla_wrong(s, None) for _ in range(max(3, runs // 2))]
+        wc.close_box(page, FATTORI)
         if s.log()["calls"]:
             fail("speechSynthesis was used with the switch off: %r" % s.log()["calls"][:10])
         if s.switch()["checked"]:
@@ -204,7 +222,7 @@ def test_voice(folder, out, home, said, report, runs=0):
         report.append("every utterance in Italian (\"it\"), at rate %s of the module's scale (0 the default)"
                       % sorted({l[1] for l in s.lines()}))
         wc.check_console(page, report)
-        return times, connect_stall, voices
+        return times, connect_stall, max(silent), s.log()["longestCall"]
     finally:
         s.close()
 
@@ -273,9 +291,9 @@ def main():
     os.makedirs(out, exist_ok=True)
     report = []
     try:
-        times, connect_stall, _ = test_voice(folder, out, home, said, report, runs)
+        times, connect_stall, silent, longest_call = test_voice(folder, out, home, said, report, runs)
         if runs:
-            bench(times, connect_stall)
+            bench(times, connect_stall, silent, longest_call)
             return 0
         end_daemon()
         test_leggi(folder, out, home, said, report)
@@ -283,8 +301,9 @@ def main():
         test_mute(folder, out, mute, said, report)
         speak, start, stall = times[0]
         report.append("\"Controlla\" to speechSynthesis.speak %.1f ms, to the start of the words %.1f ms; longest"
-                      " stall of the page %.1f ms (switch on, first connection: %.1f ms)"
-                      % (speak, start, stall, connect_stall))
+                      " stall of the page %.1f ms (switch on, first connection: %.1f ms; the same click with the"
+                      " switch off: %.1f ms); longest call to speechSynthesis %.1f ms"
+                      % (speak, start, stall, connect_stall, silent, longest_call))
     except Failure as e:
         print("FAIL: %s" % e, file=sys.stderr)
         print("\n".join(report), file=sys.stderr)
@@ -293,19 +312,21 @@ def main():
     return 0
 
 
-def bench(times, connect_stall):
+def bench(times, connect_stall, silent, longest_call):
     speak = sorted(t[0] for t in times)
     start = sorted(t[1] for t in times)
     stall = max([t[2] for t in times] + [connect_stall])
     print("Lettura ad alta voce nella pagina (Chromium senza finestra, speech-dispatcher)")
     print("  clic su Controlla -> speechSynthesis.speak (%d clic): mediana %.1f ms, massimo %.1f ms"
           % (len(speak), statistics.median(speak), speak[-1]))
-    print("  clic su Controlla -> inizio della frase nel servizio vocale: mediana %.1f ms, massimo %.1f ms"
-          " (obiettivo <= 100 ms) %s" % (statistics.median(start), start[-1], "OK" if start[-1] <= 100 else "OLTRE"))
+    print("  clic su Controlla -> inizio della frase nel servizio vocale: mediana %.1f ms, 90%% entro %.1f ms,"
+          " massimo %.1f ms (obiettivo <= 100 ms) %s" % (statistics.median(start), start[len(start) * 9 // 10],
+                                                         start[-1], "OK" if start[-1] <= 100 else "OLTRE"))
     print("  pausa più lunga della pagina (timer da 10 ms, prima connessione compresa): %.1f ms (obiettivo <= 50 ms) %s"
           % (stall, "OK" if stall <= 50 else "OLTRE"))
-    print("    durante la prima connessione %.1f ms, durante i clic %.1f ms"
-          % (connect_stall, max(t[2] for t in times)))
+    print("    durante la prima connessione %.1f ms, durante i clic %.1f ms; chiamata più lunga a speechSynthesis %.1f ms"
+          % (connect_stall, max(t[2] for t in times), longest_call))
+    print("  la stessa pausa con l'interruttore spento, per confronto: %.1f ms" % silent)
 
 
 if __name__ == "__main__":
