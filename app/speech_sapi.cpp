@@ -55,8 +55,7 @@ public:
 
     void say(int id, const QString& text) override
     {
-        open();
-        if (!m_voice || id != latest.load())
+        if (!m_voice)
             return;
         ULONG stream = 0;
         const std::wstring words = text.toStdWString();

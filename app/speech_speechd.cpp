@@ -66,9 +66,8 @@ public:
 
     void say(int id, const QString& words) override
     {
-        open();
-        if (!m_connection || id != latest.load())
-            return;  // no service, or a newer text came while this one waited for the connection
+        if (!m_connection)
+            return;
         const QByteArray text = words.toUtf8();
         // A message of priority "text" cuts the one being said by itself, in the daemon: no
         // cancel first, which the daemon answers only once the voice has stopped (up to a

@@ -31,12 +31,19 @@ void ThreadedVoice::prepare()
 void ThreadedVoice::say(int id, const QString& text)
 {
     start();
-    // The worker opens before it looks whether the text is still the latest, so an open asked
-    // here is always answered.
     if (m_status != Status::Ready)
         m_opening = true;
     m_worker->latest.store(id);
-    QMetaObject::invokeMethod(m_worker, [w = m_worker, id, text] { w->say(id, text); }, Qt::QueuedConnection);
+    // Opened before the text is looked at, so that an open asked for here is answered even when
+    // a newer text or a stop came meanwhile; then only the latest text is said.
+    QMetaObject::invokeMethod(
+        m_worker,
+        [w = m_worker, id, text] {
+            w->open();
+            if (id == w->latest.load())
+                w->say(id, text);
+        },
+        Qt::QueuedConnection);
 }
 
 void ThreadedVoice::stop()

@@ -25,7 +25,8 @@ public:
     virtual void started() {}
     // Connects and picks an Italian voice, then emits ready or missing; nothing when connected.
     virtual void open() = 0;
-    // Says `text`, cutting what is being said, then emits delivered (or missing).
+    // Says `text`, cutting what is being said, then emits delivered (or missing). Called right
+    // after open(), which may have failed, and only for the latest text.
     virtual void say(int id, const QString& text) = 0;
     virtual void stop() = 0;
     // The program ends: the connection closes.
