@@ -237,6 +237,17 @@ def test_leggi(folder, out, home, said, report):
         if not s.switch()["checked"]:
             fail("?leggi did not turn the switch on")
         page.shot("speech-menu-leggi")
+        # The pointer rests on a button before the child has clicked anywhere: a browser that
+        # speaks only after a click refuses the words ("not-allowed"), and the voice stays.
+        page.mouse("mouseMoved", *page.point(page.item("NIMBRA", text="Fattori climatici")))
+        rested = page.wait(lambda: (lambda e: e if e and ("end" in e or "error" in e) else None)(
+            s.spoken_after("Fattori climatici", 0)), 10, "resting on a menu button read nothing with ?leggi")
+        page.wait(lambda: page.state()["marked"] == "", 5, "the mark stayed on the rested button")
+        if s.switch()["tip"]:
+            fail("words refused before the first click turned the voice to %r" % s.switch()["tip"])
+        report.append("?leggi, pointer resting on a button before any click: %s"
+                      % ("refused by the browser (%s); the mark went and the voice stayed" % rested["error"]
+                         if "error" in rested else "heard"))
         page.click(page.item("NIMBRA", text="In viaggio"))
         page.wait(lambda: page.window("In Viaggio"), 10, "In viaggio did not open")
         questions = ["Secondo te che clima ci sarà nella zona che deve raggiungere questo bambino?",
