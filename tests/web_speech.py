@@ -212,6 +212,23 @@ def test_voice(folder, out, home, said, report, runs=0):
             fail("\"Ascolta\" did not read the factor, then the seven choices in order: %r" % said_now)
         report.append("\"Ascolta\": the factor, then the seven choices in order")
 
+        # A new reading cuts the one in progress: "cambia" during "Ascolta" is heard at once,
+        # and the rest of the choices never.
+        open(said, "w").close()
+        page.click(page.item(FATTORI, text="Ascolta"))
+        s.heard(EFFECTS[0], 10, "\"Ascolta\" did not reach the first choice")
+        page.click(page.item(FATTORI, text="cambia"))
+        s.heard(factor_on_show(page), 5, "the new factor was not heard after \"cambia\"")
+        time.sleep(2)
+        late = [l[3] for l in s.lines() if words(l[3]) in EFFECTS[2:]]
+        if late:
+            fail("choices of the cut reading were still heard: %r" % late)
+        calls = [c for c in s.log()["calls"] if c != "speechSynthesis"]
+        if any(c == "speak" and (k == 0 or calls[k - 1] != "cancel") for k, c in enumerate(calls)):
+            fail("a text was handed to speechSynthesis without cutting the last: %r" % calls[-12:])
+        report.append("\"cambia\" during \"Ascolta\": the new factor heard at once, no choice after it; every"
+                      " speak() came right after a cancel()")
+
         for _ in range(runs):
             page.click(page.item(FATTORI, text="cambia"))
             time.sleep(0.5)
