@@ -19,8 +19,9 @@ using emscripten::val;
 // speech-dispatcher as about -20, the desktop build's own rate.
 constexpr double kRate = 0.8;
 // How long the browser may take to list its voices before the switch shows that there is
-// none. Voices that come later still make it speak: the listener stays.
-constexpr int kVoicesWaitMs = 5000;
+// none. Voices that come later still make it speak: the listener stays. Chromium asking
+// speech-dispatcher for its 13,000 voices took about 10 s here on a busy machine.
+constexpr int kVoicesWaitMs = 15000;
 
 // What the page's speech service tells, as the bound callbacks pass it on.
 enum Event : int { VoicesChanged = 0, Started = 1, Ended = 2, Failed = 3 };
@@ -120,21 +121,35 @@ private:
             m_pendingId = 0;  // a service known to be missing does not keep old texts
     }
 
-    // An Italian voice, it-IT first, one of the device's own before one on the network.
+    // An Italian voice, it-IT first, one of the device's own before one on the network. A
+    // browser on Linux lists every voice of speech-dispatcher, 13,000 and more: their languages
+    // are read in one call, not one voice at a time across the page's boundary (which cost
+    // the page's thread over half a second here). `map` with `Function.prototype.call` as its
+    // callback and the `lang` getter as its `this` calls that getter on each voice.
     bool chooseVoice()
     {
         const val voices = synthesis().call<val>("getVoices");
         const int count = voices["length"].as<int>();
-        int best = -1, bestScore = 0, italian = 0;
-        for (int i = 0; i < count; ++i) {
-            const val v = voices[i];
-            std::string lang = v["lang"].as<std::string>();
+        if (count == 0)
+            return false;
+        const val getter = val::global("Object")
+                               .call<val>("getOwnPropertyDescriptor",
+                                          val::global("SpeechSynthesisVoice")["prototype"], std::string("lang"))["get"];
+        const std::string all = voices.call<val>("map", val::global("Function")["prototype"]["call"], getter)
+                                    .call<std::string>("join", std::string("\n"));
+        int best = -1, bestScore = 0, italian = 0, i = 0;
+        for (size_t from = 0; from <= all.size(); ++i) {
+            size_t to = all.find('\n', from);
+            if (to == std::string::npos)
+                to = all.size();
+            std::string lang = all.substr(from, to - from);
+            from = to + 1;
             for (char& c : lang)
                 c = c == '_' ? '-' : char(std::tolower(static_cast<unsigned char>(c)));
             if (lang.rfind("it", 0) != 0 || (lang.size() > 2 && lang[2] != '-'))
                 continue;
             ++italian;
-            const int score = 1 + (lang == "it-it" ? 2 : 0) + (v["localService"].as<bool>() ? 1 : 0);
+            const int score = 1 + (lang == "it-it" ? 2 : 0) + (voices[i]["localService"].as<bool>() ? 1 : 0);
             if (score > bestScore) {
                 best = i;
                 bestScore = score;

@@ -289,7 +289,7 @@ def test_mute(folder, out, home, said, report):
             fail("the switch shows no voice before anyone asked")
         start = time.monotonic()
         page.click(s.switch())
-        page.wait(lambda: s.switch()["tip"] == NO_VOICE, 15, "the switch does not show that there is no voice")
+        page.wait(lambda: s.switch()["tip"] == NO_VOICE, 30, "the switch does not show that there is no voice")
         waited = time.monotonic() - start
         page.shot("speech-no-voice")
         page.click(page.item("NIMBRA", text="Fattori climatici"))
