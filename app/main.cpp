@@ -12,5 +12,5 @@ int main(int argc, char* argv[])
         return *start.exitStatus;
     nimbra::app::preparePlatform();
     QApplication application(argc, argv);
-    return nimbra::app::run(application, start.expectedFrame, start.readAloud);
+    return nimbra::app::run(application, start.expectedFrame, start.readAloud || nimbra::app::readAloudAsked());
 }

@@ -29,4 +29,8 @@ void prepareActivityWindow(QWidget* window);
 // frame and all, now that the frame is known.
 void placeActivityWindow(QWidget* window);
 
+// Whether "Leggi ad alta voce" is asked for at the start by the page's address ("?leggi", so
+// that a teacher can share a link with the voice on). Never on a desktop, where --leggi does it.
+bool readAloudAsked();
+
 } // namespace nimbra::app

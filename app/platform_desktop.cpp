@@ -16,5 +16,10 @@ void prepareActivityWindow(QWidget*) {}
 
 void placeActivityWindow(QWidget*) {}
 
+bool readAloudAsked()
+{
+    return false;
+}
+
 } // namespace nimbra::app
 #endif

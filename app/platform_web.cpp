@@ -19,6 +19,7 @@
 #ifdef NIMBRA_WEB_TEST_HOOK
 #include "ui/elements.h"
 #include "ui/form.h"
+#include "ui/reader.h"
 
 #include <QAbstractButton>
 #include <QJsonArray>
@@ -166,6 +167,12 @@ void placeActivityWindow(QWidget* window)
     window->setGeometry(QRect(frame + QPoint(margins.left(), margins.top()), window->size()));
 }
 
+bool readAloudAsked()
+{
+    const emscripten::val search = emscripten::val::global("location")["search"];
+    return emscripten::val::global("URLSearchParams").new_(search).call<bool>("has", std::string("leggi"));
+}
+
 #ifdef NIMBRA_WEB_TEST_HOOK
 // Test builds only: what the browser tests need to know to play as a child would (which
 // factor is on show, where a card lies, what the status line says). It reads and never
@@ -206,6 +213,8 @@ std::string testState()
             item["text"] = b->text();
             item["focus"] = b->hasFocus();
             item["button"] = true;
+            item["checked"] = b->isChecked();
+            item["tip"] = b->toolTip();
             items.append(item);
         }
         if (auto* message = qobject_cast<QMessageBox*>(top))
@@ -213,8 +222,10 @@ std::string testState()
         w["items"] = items;
         windows.append(w);
     }
+    const QObject* marked = ui::reader().marked();
     const QJsonObject state{{"scale", g_scale}, {"windows", windows},
-                            {"accessibilityActiveBefore", accessibilityActiveBeforeMirror()}};
+                            {"accessibilityActiveBefore", accessibilityActiveBeforeMirror()},
+                            {"marked", marked ? marked->objectName() : QString()}};
     return QJsonDocument(state).toJson(QJsonDocument::Compact).toStdString();
 }
 

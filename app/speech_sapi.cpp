@@ -1,11 +1,9 @@
 #ifdef NIMBRA_SAPI
 #include "app/speech.h"
+#include "app/threadedvoice.h"
 
-#include <QMetaObject>
-#include <QThread>
 #include <QTimer>
 
-#include <atomic>
 #include <map>
 
 #include <windows.h>
@@ -27,12 +25,9 @@ constexpr ULONGLONG kEndInterest = (1ULL << SPEI_END_INPUT_STREAM) | (1ULL << 30
 
 // SAPI 5 through COM on a thread of its own, where COM is set up: asking for the voices and
 // speaking never keep the window waiting, whatever the installed engines do.
-class Worker : public QObject {
-    Q_OBJECT
+class Worker : public VoiceWorker {
 public:
-    std::atomic<int> latest{0};
-
-    void open()
+    void open() override
     {
         if (m_voice)
             return;
@@ -58,11 +53,8 @@ public:
         emit ready(found);
     }
 
-    void say(int id, const QString& text)
+    void say(int id, const QString& text) override
     {
-        if (id != latest.load())
-            return;
-        open();
         if (!m_voice)
             return;
         ULONG stream = 0;
@@ -78,7 +70,7 @@ public:
         emit delivered(id);
     }
 
-    void stop()
+    void stop() override
     {
         if (m_voice)
             m_voice->Speak(nullptr, SPF_ASYNC | SPF_PURGEBEFORESPEAK, nullptr);
@@ -95,19 +87,13 @@ public:
         }
     }
 
-    void shutDown()
+    void shutDown() override
     {
         close();
         if (m_com)
             CoUninitialize();
         m_com = false;
     }
-
-signals:
-    void ready(const QString& voice);
-    void missing();
-    void delivered(int id);
-    void finished(int id);
 
 private:
     bool chooseItalianVoice(QString& found)
@@ -168,94 +154,12 @@ private:
     std::map<ULONG, int> m_ids;
 };
 
-class SapiVoice : public ui::Voice {
-    Q_OBJECT
-public:
-    ~SapiVoice() override
-    {
-        if (!m_thread)
-            return;
-        QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->shutDown(); }, Qt::QueuedConnection);
-        m_thread->quit();
-        if (m_thread->wait(3000)) {
-            delete m_worker;
-            delete m_thread;
-        }
-    }
-
-    Status status() const override { return m_status; }
-    QString description() const override { return m_description; }
-
-    void prepare() override
-    {
-        if (m_status == Status::Ready || m_opening)
-            return;
-        start();
-        m_opening = true;
-        QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->open(); }, Qt::QueuedConnection);
-    }
-
-    void say(int id, const QString& text) override
-    {
-        start();
-        m_worker->latest.store(id);
-        QMetaObject::invokeMethod(m_worker, [w = m_worker, id, text] { w->say(id, text); }, Qt::QueuedConnection);
-    }
-
-    void stop() override
-    {
-        if (!m_thread)
-            return;
-        m_worker->latest.store(0);
-        QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->stop(); }, Qt::QueuedConnection);
-    }
-
-private:
-    void start()
-    {
-        if (m_thread)
-            return;
-        m_thread = new QThread;
-        m_thread->setObjectName(QStringLiteral("voce"));
-        m_worker = new Worker;
-        m_worker->moveToThread(m_thread);
-        connect(m_worker, &Worker::ready, this, [this](const QString& voice) {
-            m_opening = false;
-            m_description = voice;
-            setStatus(Status::Ready);
-        });
-        connect(m_worker, &Worker::missing, this, [this] {
-            m_opening = false;
-            setStatus(Status::Missing);
-        });
-        connect(m_worker, &Worker::delivered, this, &Voice::delivered, Qt::DirectConnection);
-        connect(m_worker, &Worker::finished, this, &Voice::finished);
-        m_thread->start();
-    }
-
-    void setStatus(Status status)
-    {
-        if (status == m_status)
-            return;
-        m_status = status;
-        emit statusChanged();
-    }
-
-    QThread* m_thread = nullptr;
-    Worker* m_worker = nullptr;
-    Status m_status = Status::Unknown;
-    bool m_opening = false;
-    QString m_description;
-};
-
 } // namespace
 
 std::unique_ptr<ui::Voice> createPlatformVoice()
 {
-    return std::make_unique<SapiVoice>();
+    return std::make_unique<ThreadedVoice>([] { return new Worker; });
 }
 
 } // namespace nimbra::app
-
-#include "speech_sapi.moc"
 #endif

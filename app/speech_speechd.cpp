@@ -1,13 +1,11 @@
 #ifdef NIMBRA_SPEECHD
 #include "app/speech.h"
+#include "app/threadedvoice.h"
 
-#include <QMetaObject>
 #include <QMutex>
-#include <QThread>
 
 #include <speech-dispatcher/libspeechd.h>
 
-#include <atomic>
 #include <csignal>
 #include <map>
 
@@ -24,15 +22,20 @@ constexpr int kRate = -20;
 // speech-dispatcher through its client library. Every call to the library runs on a thread
 // of its own: opening the connection may start the daemon and list thousands of voices,
 // which takes seconds, and a daemon that hangs must never hang the window.
-class Worker : public QObject {
-    Q_OBJECT
+class Worker : public VoiceWorker {
 public:
     ~Worker() override { close(); }
 
-    // The latest utterance asked for; older ones still queued here are dropped.
-    std::atomic<int> latest{0};
+    void started() override
+    {
+        // A write to a daemon that died must fail with an error here, not end the program.
+        sigset_t pipe;
+        sigemptyset(&pipe);
+        sigaddset(&pipe, SIGPIPE);
+        pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
+    }
 
-    void open()
+    void open() override
     {
         if (m_connection)
             return;
@@ -61,13 +64,11 @@ public:
         emit ready(found);
     }
 
-    void say(int id, const QByteArray& text)
+    void say(int id, const QString& words) override
     {
-        if (id != latest.load())
-            return;  // a newer text came while this one waited for the connection
-        open();
         if (!m_connection)
             return;
+        const QByteArray text = words.toUtf8();
         // A message of priority "text" cuts the one being said by itself, in the daemon: no
         // cancel first, which the daemon answers only once the voice has stopped (up to a
         // second), while the new text would wait.
@@ -91,13 +92,15 @@ public:
         emit delivered(id);
     }
 
-    void stop()
+    void stop() override
     {
         if (m_connection && spd_cancel(m_connection) < 0) {
             close();
             emit missing();
         }
     }
+
+    void shutDown() override { close(); }
 
     void close()
     {
@@ -112,12 +115,6 @@ public:
         spd_close(m_connection);
         m_connection = nullptr;
     }
-
-signals:
-    void ready(const QString& voice);
-    void missing();
-    void delivered(int id);
-    void finished(int id);
 
 private:
     // Language "it" on the default output module, else on any other module that has an
@@ -186,106 +183,12 @@ private:
     std::map<size_t, int> m_ids;
 };
 
-class SpeechDispatcherVoice : public ui::Voice {
-    Q_OBJECT
-public:
-    ~SpeechDispatcherVoice() override
-    {
-        if (!m_thread)
-            return;
-        QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->close(); }, Qt::QueuedConnection);
-        m_thread->quit();
-        // A daemon that does not answer must not hold up the end of the program.
-        if (m_thread->wait(3000)) {
-            delete m_worker;
-            delete m_thread;
-        }
-    }
-
-    Status status() const override { return m_status; }
-    QString description() const override { return m_description; }
-
-    void prepare() override
-    {
-        if (m_status == Status::Ready || m_opening)
-            return;
-        start();
-        m_opening = true;
-        QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->open(); }, Qt::QueuedConnection);
-    }
-
-    void say(int id, const QString& text) override
-    {
-        start();
-        if (m_status != Status::Ready)
-            m_opening = true;
-        m_worker->latest.store(id);
-        QMetaObject::invokeMethod(m_worker, [w = m_worker, id, bytes = text.toUtf8()] { w->say(id, bytes); },
-                                  Qt::QueuedConnection);
-    }
-
-    void stop() override
-    {
-        if (!m_thread)
-            return;
-        m_worker->latest.store(0);
-        QMetaObject::invokeMethod(m_worker, [w = m_worker] { w->stop(); }, Qt::QueuedConnection);
-    }
-
-private:
-    void start()
-    {
-        if (m_thread)
-            return;
-        m_thread = new QThread;
-        m_thread->setObjectName(QStringLiteral("voce"));
-        m_worker = new Worker;
-        m_worker->moveToThread(m_thread);
-        connect(m_thread, &QThread::started, m_worker, [] {
-            // A write to a daemon that died must fail with an error here, not end the program.
-            sigset_t pipe;
-            sigemptyset(&pipe);
-            sigaddset(&pipe, SIGPIPE);
-            pthread_sigmask(SIG_BLOCK, &pipe, nullptr);
-        });
-        connect(m_worker, &Worker::ready, this, [this](const QString& voice) {
-            m_opening = false;
-            m_description = voice;
-            setStatus(Status::Ready);
-        });
-        connect(m_worker, &Worker::missing, this, [this] {
-            m_opening = false;
-            setStatus(Status::Missing);
-        });
-        // At the very moment the service took it, from the voice's own thread.
-        connect(m_worker, &Worker::delivered, this, &Voice::delivered, Qt::DirectConnection);
-        connect(m_worker, &Worker::finished, this, &Voice::finished);
-        m_thread->start();
-    }
-
-    void setStatus(Status status)
-    {
-        if (status == m_status)
-            return;
-        m_status = status;
-        emit statusChanged();
-    }
-
-    QThread* m_thread = nullptr;
-    Worker* m_worker = nullptr;
-    Status m_status = Status::Unknown;
-    bool m_opening = false;
-    QString m_description;
-};
-
 } // namespace
 
 std::unique_ptr<ui::Voice> createPlatformVoice()
 {
-    return std::make_unique<SpeechDispatcherVoice>();
+    return std::make_unique<ThreadedVoice>([] { return new Worker; });
 }
 
 } // namespace nimbra::app
-
-#include "speech_speechd.moc"
 #endif

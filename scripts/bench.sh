@@ -2,7 +2,8 @@
 # Builds in Release and prints the performance table: start-up, memory and idle CPU of the
 # real program against a minimal Qt window (under Xvfb), then in-process window timings, then
 # the Windows build under Wine: start-up and size of nimbra.exe against the floor .exe, then the
-# browser build in headless Chromium: first-visit download and first frame against the floor page.
+# browser build in headless Chromium: first-visit download and first frame against the floor page,
+# and reading aloud in the page.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh --tests
@@ -53,3 +54,7 @@ wine_prefix_start
 echo
 scripts/web.sh --tests >/dev/null
 env -u DISPLAY /usr/bin/python3 bench/startup_web.py build/web build/web-floor 5
+
+# Reading aloud in the page: Chromium speaking through a recording speech-dispatcher of its own.
+echo
+bash tests/web_speech.sh build/web-test build/web-speech-bench --bench 15

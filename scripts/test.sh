@@ -35,8 +35,9 @@ source scripts/lib_qtbuild.sh
 failed=0
 NIMBRA_QT_DEADLINE=$deadline qtbuild_part Windows 10 scripts/windows.sh --tests -- \
   bash tests/wine_windows.sh build/windows build/release/nimbra build/wine-test || failed=1
-NIMBRA_QT_DEADLINE=$deadline qtbuild_part Web 10 scripts/web.sh --tests -- \
-  bash tests/web_chromium.sh build/web build/web-test build/release/nimbra build/web-shots || failed=1
+NIMBRA_QT_DEADLINE=$deadline qtbuild_part Web 10 scripts/web.sh --tests -- bash -c \
+  'bash tests/web_chromium.sh build/web build/web-test build/release/nimbra build/web-shots &&
+   bash tests/web_speech.sh build/web-test build/web-speech' || failed=1
 
 echo
 echo "== Linux: ran in full"

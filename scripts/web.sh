@@ -3,8 +3,9 @@
 #   build/web/            a folder any static web server can serve: index.html, nimbra.js,
 #                         nimbra.wasm, Qt's loader, icons, manifest and service worker
 #   build/web-floor/      the bench's floor program, built the same way
-#   scripts/web.sh --tests   also installs what tests/web_chromium.sh needs (chromium, its
-#                         driver, python3-selenium) and builds build/web-test/, the same page
+#   scripts/web.sh --tests   also installs what tests/web_chromium.sh and tests/web_speech.sh
+#                         need (chromium, its driver, python3-selenium, speech-dispatcher) and
+#                         builds build/web-test/, the same page
 #                         with a read-only state hook for the browser tests
 #   scripts/web.sh --serve   then serves build/web on http://127.0.0.1:8080/ for a try
 #
@@ -40,7 +41,8 @@ packages=(cmake ninja-build g++ python3 xz-utils dpkg-dev gzip patch emscripten 
           qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev)
 if ((tests)); then
   packages+=(chromium chromium-driver python3-selenium python3-pil xvfb xdotool x11-utils x11-apps imagemagick
-             dbus at-spi2-core python3-pyatspi orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng openbox)
+             dbus at-spi2-core python3-pyatspi orca speech-dispatcher speech-dispatcher-espeak-ng espeak-ng openbox
+             speech-dispatcher-audio-plugins)
 fi
 source "$root/scripts/lib_packages.sh"
 source "$root/scripts/lib_qtbuild.sh"

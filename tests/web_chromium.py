@@ -78,7 +78,7 @@ def words(text):
 
 
 class Page:
-    def __init__(self, folder, out):
+    def __init__(self, folder, out, args=()):
         self.out = out
         self.server = subprocess.Popen([sys.executable, os.path.join(ROOT, "scripts", "web_serve.py"), folder, "0"],
                                        stdout=subprocess.PIPE, text=True)
@@ -89,7 +89,7 @@ class Page:
         options.binary_location = "/usr/bin/chromium"
         for arg in ["--headless", "--no-sandbox", "--disable-gpu", "--enable-unsafe-swiftshader", "--disable-quic",
                     "--no-first-run", "--disable-background-networking", "--disable-component-update",
-                    "--disable-sync", "--user-data-dir=" + self.profile, "--window-size=1024,768"]:
+                    "--disable-sync", "--user-data-dir=" + self.profile, "--window-size=1024,768", *args]:
             options.add_argument(arg)
         options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         env = {k: v for k, v in os.environ.items() if k != "DISPLAY"}

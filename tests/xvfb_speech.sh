@@ -5,32 +5,13 @@
 set -uo pipefail
 NIMBRA=$1; OUT=${2:-$(mktemp -d)}; mkdir -p "$OUT"
 source "$(dirname "$0")/lib_xvfb.sh"
+source "$(dirname "$0")/lib_speech.sh"
 xvfb_start
 
 SAID=$OUT/said.txt; : > "$SAID"
-# A home whose speech-dispatcher records. Each utterance lasts a second, as a short phrase
-# does, so that the mark on the words can be seen; a cut ends it at once.
-make_home() {  # folder audio-method
-  mkdir -p "$1/.config/speech-dispatcher/modules"
-  printf 'AddModule "record" "sd_generic" "record.conf"\nDefaultModule record\nAudioOutputMethod "%s"\n' "$2" \
-    > "$1/.config/speech-dispatcher/speechd.conf"
-  cat > "$1/.config/speech-dispatcher/modules/record.conf" <<CONF
-GenericExecuteSynth "printf '%s|%s|%s|%s\\\\n' '\$LANGUAGE' '\$RATE' '\$VOICE' '\$DATA' >> $SAID; sleep 1"
-GenericCmdDependency "printf"
-AddVoice "it" "FEMALE1" "it"
-GenericLanguage "it" "it" "utf-8"
-CONF
-}
 export HOME=$XDG_RUNTIME_DIR/home
-make_home "$HOME" libao
+speech_home "$HOME" libao "$SAID"
 
-daemon_pid() { cat "$XDG_RUNTIME_DIR/speech-dispatcher/pid/speech-dispatcher.pid" 2>/dev/null; }
-end_daemon() {
-  local pid; pid=$(daemon_pid)
-  [[ -n $pid ]] && kill "$pid" 2>/dev/null
-  for _ in $(seq 50); do [[ -n $pid ]] && kill -0 "$pid" 2>/dev/null || return 0; sleep 0.1; done
-  return 1
-}
 heard() {  # text [seconds]: waits until the recording holds a line ending with the text
   for _ in $(seq $((${2:-10} * 10))); do grep -qF -- "|$1" "$SAID" && return 0; sleep 0.1; done
   return 1
@@ -47,7 +28,7 @@ TOGGLE=233x41+464+440
 "$NIMBRA" & app=$!
 menu=$(wait_for_window NIMBRA) || fail "the menu never mapped"
 sleep 1
-[[ -z $(daemon_pid) ]] || fail "a speech-dispatcher was started with the voice off"
+[[ -z $(speech_daemon_pid) ]] || fail "a speech-dispatcher was started with the voice off"
 screenshot "$OUT/menu-off.png" "$menu"
 click "$menu" 580 460
 heard "Leggi ad alta voce" || fail "turning the switch on said nothing"
@@ -97,14 +78,14 @@ heard "$factor" 1 || fail "Ascolta did not read the factor"
 awk -F'|' '$1 != "it" || $2 >= 0 || $3 != "it" { bad = 1 } END { exit bad }' "$SAID" \
   || fail "an utterance not in Italian or not slower: $(head -3 "$SAID")"
 # The daemon dies under the running program: the next use starts it again and is heard.
-first_daemon=$(daemon_pid)
-end_daemon || fail "speech-dispatcher did not end"
+first_daemon=$(speech_daemon_pid)
+speech_daemon_end || fail "speech-dispatcher did not end"
 : > "$SAID"
 click "$due" 320 480
 heard "Clicca sul fattore climatico giusto" 15 || fail "nothing heard after the daemon was lost"
-[[ -n $(daemon_pid) && $(daemon_pid) != "$first_daemon" ]] || fail "no new daemon after the lost one"
+[[ -n $(speech_daemon_pid) && $(speech_daemon_pid) != "$first_daemon" ]] || fail "no new daemon after the lost one"
 kill "$app"; wait "$app" 2>/dev/null
-end_daemon || fail "speech-dispatcher did not end"
+speech_daemon_end || fail "speech-dispatcher did not end"
 
 # 2. --leggi: on from the start, the question of "In viaggio" heard without the switch.
 : > "$SAID"
@@ -118,14 +99,14 @@ heard "Secondo te che clima ci sarà nella zona che deve raggiungere questo bamb
   || heard "Devi andare in vacanza in un paese lontano e sconosciuto, prima di preparare la valigia ti devi informare su:" 1 \
   || fail "the question of In viaggio was not heard"
 kill "$app"; wait "$app" 2>/dev/null
-end_daemon || fail "speech-dispatcher did not end after --leggi"
+speech_daemon_end || fail "speech-dispatcher did not end after --leggi"
 [[ -z $(pgrep -f "speech-dispatcher.*$XDG_RUNTIME_DIR" ) ]] || fail "a speech-dispatcher is left"
 
 # 3. No daemon (it cannot start here): the switch shows there is no voice, nothing blocks,
 # and the game goes on.
 : > "$SAID"
 export HOME=$XDG_RUNTIME_DIR/home-mute
-make_home "$HOME" oss
+speech_home "$HOME" oss "$SAID"
 "$NIMBRA" & app=$!
 menu=$(wait_for_window NIMBRA) || fail "the menu never mapped without a voice"
 sleep 0.5
