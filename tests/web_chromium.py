@@ -535,9 +535,22 @@ def test_pot(page, report, tag=""):
         page.double_tap(page.item(title, "LblIngr(1)"))
         page.wait(lambda: place_text(page, 1) == "", 5, "a double tap did not empty the pot's place 1")
     else:
-        page.double_click(page.item(title, "LblIngr(1)"))
-        page.wait(lambda: place_text(page, 1) == "", 5, "%s: a double %s did not empty the pot's place 1"
-                  % (tag, pointer))
+        # Qt's page platform stamps an event when it handles it, not when the browser saw it: on
+        # a loaded machine, with three device pixels per CSS pixel drawn in software, the two
+        # presses may be handled further apart than a double click's interval. A child then
+        # double-clicks again; so does the test, once, and says so.
+        again = ""
+        for attempt in range(2):
+            page.double_click(page.item(title, "LblIngr(1)"))
+            try:
+                page.wait(lambda: place_text(page, 1) == "", 5, "%s: a double %s did not empty the pot's place 1"
+                          % (tag, pointer))
+                break
+            except Failure:
+                if attempt:
+                    raise
+                again = " (at the second try: the page was slow to handle the first)"
+        report.append("pot%s: the double %s emptied the place%s" % (tag, pointer, again))
     before = page.text(title, "Label4")
     # One ingredient of seven: a message box says some are missing; OK answers it.
     answer_message_box(page, title, lambda: page.click(page.item(title, text="Controlla")), "pot-message-box" + tag,
