@@ -162,6 +162,19 @@ void placeActivityWindow(QWidget* window)
 // changes anything; the tests act through the canvas alone.
 namespace {
 
+// The build's label, which scripts/web_page.py --label writes into a copy of the .wasm so that
+// the hosting tests' two builds differ and say which one ran. Volatile: it stays in the
+// program's data exactly as written, and is read from there.
+volatile char testLabel[] = "NIMBRA-ETICHETTA:________________";
+
+QString label()
+{
+    QString text;
+    for (std::size_t i = sizeof("NIMBRA-ETICHETTA:") - 1; i + 1 < sizeof(testLabel) && testLabel[i] != '_'; ++i)
+        text += QLatin1Char(testLabel[i]);
+    return text;
+}
+
 QJsonObject box(QPoint topLeft, QSize size)
 {
     return {{"x", topLeft.x()}, {"y", topLeft.y()}, {"w", size.width()}, {"h", size.height()}};
@@ -203,7 +216,7 @@ std::string testState()
         w["items"] = items;
         windows.append(w);
     }
-    const QJsonObject state{{"scale", g_scale}, {"windows", windows}};
+    const QJsonObject state{{"scale", g_scale}, {"windows", windows}, {"label", label()}};
     return QJsonDocument(state).toJson(QJsonDocument::Compact).toStdString();
 }
 
