@@ -3,7 +3,9 @@
 # the shipped page's menu looks like the Linux build's tile by tile and opens again offline;
 # the test page is played with mouse, touch and keys at its own size and on real pages from a
 # phone to a board, its menu against the Linux build's at the same scale; the console stays
-# free of errors.
+# free of errors; the menu fills boards and phones (tests/web_shapes.py); the page is hosted as
+# schools do (tests/web_hosting.py: paths, updates, the zip) and played with random events
+# (tests/web_monkey.py).
 #   bash tests/web_chromium.sh <build/web> <build/web-test> <Linux nimbra> [scratch dir]
 # Both pages come from scripts/web.sh --tests.
 set -uo pipefail
@@ -12,7 +14,7 @@ OUT=${4:-$(mktemp -d)}; mkdir -p "$OUT"; OUT=$(cd "$OUT" && pwd)
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib_xvfb.sh"
 
-for f in "$WEB/index.html" "$WEB/nimbra.wasm" "$WEB/sw.js" "$WEBTEST/nimbra.wasm"; do
+for f in "$WEB/index.html" "$WEB/sw.js" "$WEBTEST/index.html"; do
   [[ -f $f ]] || fail "$f is missing: run scripts/web.sh --tests"
 done
 
@@ -32,4 +34,18 @@ xvfb_stop
 # Chromium gets no X display: headless, it then draws WebGL in software.
 env -u DISPLAY /usr/bin/python3 "$HERE/web_chromium.py" "$WEB" "$WEBTEST" "$OUT" "$OUT" \
   || fail "the browser tests failed (screenshots in $OUT)"
+
+# Boards and phones: the menu whole and ruled to every edge of the page.
+env -u DISPLAY /usr/bin/python3 "$HERE/web_shapes.py" "$WEBTEST" "$OUT/linux-menu.png" "$OUT" \
+  || fail "the page-shape tests failed (screenshots in $OUT)"
+
+# As a school hosts it: under a path beside another copy, updated, and from the zip.
+zip=$(ls "$(dirname "$WEB")"/nimbra-web-*.zip 2>/dev/null | head -n1)
+[[ -f $zip ]] || fail "no nimbra-web-<version>.zip beside $WEB: run scripts/web.sh --tests"
+env -u DISPLAY /usr/bin/python3 "$HERE/web_hosting.py" "$WEBTEST" "$zip" "$OUT/linux-menu.png" "$OUT" \
+  || fail "the hosting tests failed (screenshots in $OUT)"
+
+# Random input: 2,000 events from a fixed seed (WEB_MONKEY_EVENTS, WEB_MONKEY_SEED change them).
+env -u DISPLAY /usr/bin/python3 "$HERE/web_monkey.py" "$WEBTEST" "$OUT" --events "${WEB_MONKEY_EVENTS:-2000}" \
+  ${WEB_MONKEY_SEED:+--seed "$WEB_MONKEY_SEED"} || fail "the random-event test in the page failed (screenshots in $OUT)"
 echo "web: all browser tests passed (screenshots in $OUT)"
