@@ -222,9 +222,12 @@ std::string testState()
 
 } // namespace
 
+std::string testChecks(); // platform_web_checks.cpp
+
 EMSCRIPTEN_BINDINGS(nimbra_test_hook)
 {
     emscripten::function("nimbraTestState", &testState);
+    emscripten::function("nimbraTestChecks", &testChecks);
 }
 #endif
 

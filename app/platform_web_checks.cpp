@@ -12,7 +12,6 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStringList>
-#include <emscripten/bind.h>
 
 #include <string>
 
@@ -101,16 +100,13 @@ QString brokenRule()
     return {};
 }
 
+} // namespace
+
+// Bound to the page beside the state hook in platform_web.cpp: a binding of its own here would
+// sit in an object nothing references, which the linker leaves out of the static library.
 std::string testChecks()
 {
     return brokenRule().toStdString();
-}
-
-} // namespace
-
-EMSCRIPTEN_BINDINGS(nimbra_test_checks)
-{
-    emscripten::function("nimbraTestChecks", &testChecks);
 }
 
 } // namespace nimbra::app

@@ -36,7 +36,7 @@ class Monkey:
     def __init__(self, page, rng):
         self.page, self.rng = page, rng
         self.state = None
-        self.stats = {"events": 0, "boxes": 0, "most windows": 1, "probe ms": 0.0}
+        self.stats = {"events": 0, "boxes": 0, "most windows": 1, "probe ms": 0.0, "odd answers": 0}
 
     # --- Input --------------------------------------------------------------------------------
     def mouse(self, kind, x, y, buttons=0, count=1):
@@ -166,6 +166,11 @@ class Monkey:
                     " return [m.nimbraTestState(), m.nimbraTestChecks()]; } catch (e) { return null; }")
             except Exception:  # suspended: the script timed out
                 answer = None
+            # A program suspended in a message box's exec() may also hand back objects instead
+            # of its two texts: no answer either.
+            if not (isinstance(answer, list) and len(answer) == 2 and all(isinstance(a, str) for a in answer)):
+                self.stats["odd answers"] += answer is not None
+                answer = None
             if answer:
                 self.stats["probe ms"] += 1000 * (time.monotonic() - start)
                 return answer
@@ -212,6 +217,8 @@ def main():
     try:
         page.viewport(*PAGE)
         page.open()
+        if not page.driver.execute_script("return typeof qtLoader.module().nimbraTestChecks === 'function'"):
+            fail("the test build has no nimbraTestChecks: its own checks are not linked in")
         monkey = Monkey(page, random.Random(args.seed))
         monkey.settle()
         for n in range(args.events):
@@ -225,9 +232,9 @@ def main():
             fail("errors in the browser console:\n" + "\n".join("  " + e["message"][:300] for e in errors[:10]))
         s = monkey.stats
         print("web random events: %d from seed %d in %.0f s kept every rule; %d message boxes answered,"
-              " up to %d windows on show at once, probe %.1f ms on average"
+              " up to %d windows on show at once, probe %.1f ms on average, %d probes answered while suspended"
               % (len(done), args.seed, time.monotonic() - started, s["boxes"], s["most windows"],
-                 s["probe ms"] / max(1, len(done))))
+                 s["probe ms"] / max(1, len(done)), s["odd answers"]))
         return 0
     except Failure as e:
         page.shot("monkey-failure")
