@@ -8,6 +8,7 @@ the pink margin line down to the bottom, and no band of bare grey anywhere.
 
     web_shapes.py PAGE-DIR LINUX-MENU-PNG OUT-DIR
 """
+import math
 import os
 import sys
 import time
@@ -35,7 +36,9 @@ def bare_bands(image, box, scale, ratio):
         return []
     step = 24 * scale * ratio
     bare = []
-    y = y0
+    # Each band is centred on where a line falls (every 24 program pixels from the top), so a
+    # thin line below scale 1 never sits on a band's edge.
+    y = (math.floor(y0 / step) + 0.5) * step
     while y + step <= y1:
         columns = [int(x0 + (x1 - x0) * f) for f in (0.1, 0.5, 0.9)]
         if not all(any(near(image.getpixel((x, int(yy))), RULE) for yy in range(int(y), int(y + step)))
@@ -53,21 +56,21 @@ def check_shape(page, linux, name, width, height, ratio, report):
     s = page.state()["scale"]
     shot = page.shot("shape-%dx%d-dpr%d" % (width, height, ratio))
     # DevTools hands screenshots in CSS pixels or in device pixels: the pictures' own ratio.
-    ratio = shot.size[0] / width
+    pixels = shot.size[0] / width
     # The menu's page against Linux, at scale 1.
-    menu = shot.crop((0, 0, round(MENU[0] * s * ratio), round(MENU[1] * s * ratio))).resize(MENU, Image.LANCZOS)
+    menu = shot.crop((0, 0, round(MENU[0] * s * pixels), round(MENU[1] * s * pixels))).resize(MENU, Image.LANCZOS)
     difference, tile = menu_difference(menu, linux)
     if difference > MAX_MENU_DIFFERENCE:
         fail("%s: the menu differs from the Linux build's (RMSE %.3f in tile %s)" % (name, difference, tile))
     # Beyond the page: ruled to the edges.
-    page_right, page_bottom = int(MENU[0] * s * ratio) + 2, int(MENU[1] * s * ratio) + 2
+    page_right, page_bottom = int(MENU[0] * s * pixels) + 2, int(MENU[1] * s * pixels) + 2
     right = (page_right, 0, shot.size[0], shot.size[1])
     below = (0, page_bottom, page_right, shot.size[1])
-    bare = bare_bands(shot, right, s, ratio) + bare_bands(shot, below, s, ratio)
+    bare = bare_bands(shot, right, s, pixels) + bare_bands(shot, below, s, pixels)
     if bare:
         fail("%s: bands of bare paper without ruling at y = %r" % (name, bare[:8]))
     if below[3] - below[1] > 4:
-        x = int(40 * s * ratio)
+        x = int(40 * s * pixels)
         column = [shot.getpixel((xx, y)) for y in range(below[1], below[3], 7) for xx in range(x - 3, x + 4)]
         if sum(near(p, MARGIN) for p in column) < (below[3] - below[1]) // 7:
             fail("%s: the margin line does not run down to the bottom" % name)
