@@ -42,7 +42,7 @@ env -u DISPLAY /usr/bin/python3 "$HERE/web_shapes.py" "$WEBTEST" "$OUT/linux-men
 # As a school hosts it: under a path beside another copy, updated, and from the zip.
 zip=$(ls "$(dirname "$WEB")"/nimbra-web-*.zip 2>/dev/null | head -n1)
 [[ -f $zip ]] || fail "no nimbra-web-<version>.zip beside $WEB: run scripts/web.sh --tests"
-env -u DISPLAY /usr/bin/python3 "$HERE/web_hosting.py" "$WEBTEST" "$zip" "$OUT/linux-menu.png" "$OUT" \
+env -u DISPLAY /usr/bin/python3 "$HERE/web_hosting.py" "$WEBTEST" "$zip" "$OUT" "$OUT" \
   || fail "the hosting tests failed (screenshots in $OUT)"
 
 # Random input: 2,000 events from a fixed seed (WEB_MONKEY_EVENTS, WEB_MONKEY_SEED change them).

@@ -9,7 +9,7 @@
   runs the .js and the .wasm of one build, offline then shows B, and A's cache is gone;
 - the zip for school IT, unpacked into a fresh folder and served.
 
-    web_hosting.py BUILD-WEB-TEST ZIP LINUX-MENU-PNG OUT-DIR
+    web_hosting.py BUILD-WEB-TEST ZIP LINUX-MENU-DIR OUT-DIR
 """
 import glob
 import os
@@ -91,8 +91,23 @@ def start(page, stamps, use=0):
     ran = (by_stamp.get(ran[0], ran[0]), ran[1], ran[2])
     if len(set(ran)) != 1:
         fail("one start ran parts of two builds: page %s, .js %s, .wasm %s" % ran)
-    time.sleep(use)
+    if use:
+        time.sleep(use)
+        settled(page)
     return ran[0]
+
+
+def settled(page):
+    """Waits for the start's own check for a new build, and for a build it found to be kept
+    whole: a child's use of the page lasts longer than that, a busy test machine's seconds may
+    not."""
+    page.wait(lambda: page.driver.execute_script(
+        "const p = window.nimbraControlloVersione; if (!p) return false;"
+        " if (!p.seguito) { p.seguito = true; p.then(() => { p.finito = true; }); } return p.finito === true;"),
+        60, "the page's check for a new build never ended")
+    page.wait(lambda: page.driver.execute_script(
+        "return navigator.serviceWorker.getRegistration().then(r => !r || r.installing === null)"), 120,
+        "a new build was still being kept after two minutes")
 
 
 def wait_offline_ready(page):
@@ -210,7 +225,7 @@ def test_update(site, builds, report, left_open):
         page.close()
 
 
-def test_zip(site, zip_path, linux_menu, report):
+def test_zip(site, zip_path, linux_dir, report):
     folder = site.folder("scuola/programmi/nimbra")
     os.makedirs(folder)
     with zipfile.ZipFile(zip_path) as z:
@@ -219,7 +234,7 @@ def test_zip(site, zip_path, linux_menu, report):
     page = site.browser("scuola/programmi/nimbra/")
     try:
         page.driver.get(page.url)
-        d = wait_menu_pixels(page, linux_menu, "zip-menu")
+        d = wait_menu_pixels(page, linux_dir, "zip-menu")
         wait_offline_ready(page)
         page.shot("zip-served")
         report.append("zip: %s (%s) unpacked into a fresh folder and served at /scuola/programmi/nimbra/:"
@@ -234,7 +249,7 @@ class Builds(dict):
 
 
 def main():
-    test_page, zip_path, linux_menu, out = sys.argv[1:5]
+    test_page, zip_path, linux_dir, out = sys.argv[1:5]
     os.makedirs(out, exist_ok=True)
     report = []
     site = Site(out)
@@ -248,7 +263,7 @@ def main():
         test_path(site, builds, report)
         test_update(site, builds, report, left_open=False)
         test_update(site, builds, report, left_open=True)
-        test_zip(site, zip_path, linux_menu, report)
+        test_zip(site, zip_path, linux_dir, report)
     except Failure as e:
         print("FAIL: %s" % e, file=sys.stderr)
         print("\n".join(report), file=sys.stderr)
