@@ -39,12 +39,21 @@ class Monkey:
         self.stats = {"events": 0, "boxes": 0, "most windows": 1, "probe ms": 0.0, "odd answers": 0}
 
     # --- Input --------------------------------------------------------------------------------
+    @staticmethod
+    def inside(x, y):
+        """A point on the page: a window dragged partly off it keeps controls out of reach,
+        as a finger or a mouse would find them (DevTools sends input beyond it elsewhere)."""
+        return min(max(x, 0), PAGE[0] - 1), min(max(y, 0), PAGE[1] - 1)
+
     def mouse(self, kind, x, y, buttons=0, count=1):
+        x, y = self.inside(x, y)
         self.page.cdp("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "clickCount": count,
                                                    "button": "left" if kind != "mouseMoved" or buttons else "none",
                                                    "buttons": buttons})
 
     def touch(self, kind, x=None, y=None):
+        if kind != "touchEnd":
+            x, y = self.inside(x, y)
         points = [] if kind == "touchEnd" else [{"x": x, "y": y, "id": 1}]
         self.page.cdp("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
 
@@ -75,7 +84,8 @@ class Monkey:
             return self.anywhere()
         i = self.rng.choice(items)
         s = self.scale()
-        return (i["x"] + self.rng.uniform(0.2, 0.8) * i["w"]) * s, (i["y"] + self.rng.uniform(0.2, 0.8) * i["h"]) * s
+        return self.inside((i["x"] + self.rng.uniform(0.2, 0.8) * i["w"]) * s,
+                           (i["y"] + self.rng.uniform(0.2, 0.8) * i["h"]) * s)
 
     def title_bar(self, close_box=False):
         windows = [w for w in (self.state or {}).get("windows", []) if w["title"] != "NIMBRA" and "frame" in w]
@@ -84,8 +94,8 @@ class Monkey:
         f = self.rng.choice(windows)["frame"]
         s = self.scale()
         if close_box:
-            return (f["x"] + f["w"] - 13) * s, (f["y"] + 13) * s
-        return (f["x"] + self.rng.uniform(20, f["w"] - 40)) * s, (f["y"] + 12) * s
+            return self.inside((f["x"] + f["w"] - 13) * s, (f["y"] + 13) * s)
+        return self.inside((f["x"] + self.rng.uniform(20, f["w"] - 40)) * s, (f["y"] + 12) * s)
 
     # --- Events ------------------------------------------------------------------------------
     def event(self):
@@ -195,6 +205,9 @@ class Monkey:
                 self.touch("touchEnd")
             answer = self.probe(3)
         if not answer:
+            url = self.page.driver.current_url
+            if not url.startswith(self.page.url):
+                fail("the page went away to %s" % url)
             fail("the page stopped answering: a suspended exec() that nothing ends")
         self.state = json.loads(answer[0])
         self.stats["most windows"] = max(self.stats["most windows"], len(self.state["windows"]))
@@ -225,6 +238,10 @@ def main():
             done.append(monkey.event())
             time.sleep(0.03)
             monkey.settle()
+            # The console after every event, so that a fault is pinned to the event that made it.
+            errors = [e for e in page.logs() if e["level"] == "SEVERE"]
+            if errors:
+                fail("errors in the browser console:\n" + "\n".join("  " + e["message"][:300] for e in errors[:10]))
             if n % 500 == 499:
                 page.shot("monkey-%d" % (n + 1))
         errors = [e for e in page.logs() if e["level"] == "SEVERE"]
