@@ -12,11 +12,22 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStringList>
+#include <emscripten.h>
 
 #include <string>
 
+// The page's probe must never call into the program while it is suspended in an exec():
+// embind then hands back a promise and takes over the suspended call's completion. Asyncify's
+// state lives inside the module, so a test build shows it to the probe at start-up.
+EM_JS(void, nimbraShowAsyncify, (), {
+    if (typeof Asyncify != "undefined")
+        Module.nimbraAsyncify = Asyncify;
+});
+
 namespace nimbra::app {
 namespace {
+
+[[maybe_unused]] const bool asyncifyShown = (nimbraShowAsyncify(), true);
 
 const QStringList kIngredienti = {
     QStringLiteral("Altitudine"), QStringLiteral("Latitudine"), QStringLiteral("Vicinanza al mare"),

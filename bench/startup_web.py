@@ -7,7 +7,11 @@ The first frame is the first draw the program makes on its canvas, noted by the 
 when opened with ?misura (packaging/web/index.html), in ms since navigation started. Every run
 is a first visit: a new browser profile, nothing cached; both pages come from one local server.
 Runs of the two are interleaved.
-    startup_web.py build/web build/web-floor [runs]
+    startup_web.py build/web build/web-floor [runs] [--gate-size]
+
+With --gate-size (the browser tests' run) a first visit that downloads more than 7 MB gzipped
+fails it; the first frame is reported, not gated, as every timing of the bench (it swings with
+the machine's load).
 """
 import glob, gzip, os, shutil, statistics, subprocess, sys, tempfile, time
 
@@ -47,8 +51,10 @@ def first_frame_ms(url):
 
 
 def main():
-    nimbra, floor = sys.argv[1], sys.argv[2]
-    runs = int(sys.argv[3]) if len(sys.argv) > 3 else 5
+    gate = "--gate-size" in sys.argv
+    args = [a for a in sys.argv[1:] if a != "--gate-size"]
+    nimbra, floor = args[0], args[1]
+    runs = int(args[2]) if len(args) > 2 else 5
     # One server for both folders, as one web site would serve them.
     site = tempfile.mkdtemp(prefix="nimbra-site-")
     os.symlink(os.path.abspath(nimbra), os.path.join(site, "nimbra"))
@@ -74,7 +80,9 @@ def main():
                                          size["nimbra"] / size["floor"]))
     ok = start["nimbra"] <= 1.25 * start["floor"] and size["nimbra"] <= 7.0
     print("targets (first frame <= 1.25x, download <= 7 MB gzipped): %s" % ("met" if ok else "NOT met"))
-    return 0
+    print("first frames, ms: nimbra %s; floor %s" % (" ".join("%.0f" % t for t in times["nimbra"]),
+                                                      " ".join("%.0f" % t for t in times["floor"])))
+    return 1 if gate and size["nimbra"] > 7.0 else 0
 
 
 if __name__ == "__main__":

@@ -137,6 +137,16 @@ assemble() {  # cmake-dir program out-dir offline(true|false)
   echo "$out: build $stamp"
 }
 
+# A build folder configured against another Qt (its key changed: a new patch, other options,
+# another toolchain) keeps that Qt's package paths in its cache and would link the old Qt:
+# such a folder starts afresh.
+for dir in build/web-cmake build/web-test-cmake; do
+  if [[ -f $dir/CMakeCache.txt ]] && grep -o 'qt-wasm-[^/]*' "$dir/CMakeCache.txt" | grep -qvx "$(basename "$qt")"; then
+    echo "$dir was configured against another Qt: starting it afresh"
+    rm -rf "$dir"
+  fi
+done
+
 step "Building nimbra and the floor program for the web (preset web)"
 cmake --preset web >/dev/null || die "configuring the web preset failed"
 cmake --build --preset web -j "$jobs" || die "building for the web failed"

@@ -48,4 +48,10 @@ env -u DISPLAY /usr/bin/python3 "$HERE/web_hosting.py" "$WEBTEST" "$zip" "$OUT" 
 # Random input: 2,000 events from a fixed seed (WEB_MONKEY_EVENTS, WEB_MONKEY_SEED change them).
 env -u DISPLAY /usr/bin/python3 "$HERE/web_monkey.py" "$WEBTEST" "$OUT" --events "${WEB_MONKEY_EVENTS:-2000}" \
   ${WEB_MONKEY_SEED:+--seed "$WEB_MONKEY_SEED"} || fail "the random-event test in the page failed (screenshots in $OUT)"
+# The bench's web lines: the first visit's download within 7 MB gzipped (a gate), and the first
+# frame against the floor page's (reported; timings swing with the machine's load).
+floor=$(dirname "$WEB")/web-floor
+[[ -f $floor/index.html ]] || fail "no $floor: run scripts/web.sh --tests"
+env -u DISPLAY /usr/bin/python3 "$HERE/../bench/startup_web.py" "$WEB" "$floor" 5 --gate-size \
+  || fail "the page's first visit downloads more than 7 MB gzipped"
 echo "web: all browser tests passed (screenshots in $OUT)"

@@ -36,7 +36,7 @@ class Monkey:
     def __init__(self, page, rng):
         self.page, self.rng = page, rng
         self.state = None
-        self.stats = {"events": 0, "boxes": 0, "most windows": 1, "probe ms": 0.0, "odd answers": 0}
+        self.stats = {"events": 0, "boxes": 0, "most windows": 1, "probe ms": 0.0, "suspended probes": 0}
 
     # --- Input --------------------------------------------------------------------------------
     @staticmethod
@@ -171,16 +171,23 @@ class Monkey:
         while True:
             start = time.monotonic()
             try:
+                # Never into a program suspended in exec() (Qt's wake-up waits, or Asyncify
+                # holds a suspended call): a call from outside the program there is no event
+                # a child can send; embind would hand back a promise and take over the
+                # suspended call's completion.
                 answer = self.page.driver.execute_script(
                     "try { const m = qtLoader.module(); if (!m || !m.nimbraTestState) return null;"
+                    " if (m.qtAsyncifyWakeUp !== undefined || (m.nimbraAsyncify && m.nimbraAsyncify.currData))"
+                    " return 'suspended';"
                     " return [m.nimbraTestState(), m.nimbraTestChecks()]; } catch (e) { return null; }")
             except Exception:  # suspended: the script timed out
                 answer = None
-            # A program suspended in a message box's exec() may also hand back objects instead
-            # of its two texts: no answer either.
-            if not (isinstance(answer, list) and len(answer) == 2 and all(isinstance(a, str) for a in answer)):
-                self.stats["odd answers"] += answer is not None
+            if answer == "suspended":
+                self.stats["suspended probes"] += 1
                 answer = None
+            elif answer is not None and not (isinstance(answer, list) and len(answer) == 2
+                                             and all(isinstance(a, str) for a in answer)):
+                fail("the probe's answer is not the state and the checks: %.300r" % (answer,))
             if answer:
                 self.stats["probe ms"] += 1000 * (time.monotonic() - start)
                 return answer
@@ -230,8 +237,9 @@ def main():
     try:
         page.viewport(*PAGE)
         page.open()
-        if not page.driver.execute_script("return typeof qtLoader.module().nimbraTestChecks === 'function'"):
-            fail("the test build has no nimbraTestChecks: its own checks are not linked in")
+        if not page.driver.execute_script("const m = qtLoader.module(); return typeof m.nimbraTestChecks === 'function'"
+                                          " && typeof m.nimbraAsyncify === 'object'"):
+            fail("the test build has no nimbraTestChecks or shows no Asyncify state: its checks are not linked in")
         monkey = Monkey(page, random.Random(args.seed))
         monkey.settle()
         for n in range(args.events):
@@ -249,9 +257,9 @@ def main():
             fail("errors in the browser console:\n" + "\n".join("  " + e["message"][:300] for e in errors[:10]))
         s = monkey.stats
         print("web random events: %d from seed %d in %.0f s kept every rule; %d message boxes answered,"
-              " up to %d windows on show at once, probe %.1f ms on average, %d probes answered while suspended"
+              " up to %d windows on show at once, probe %.1f ms on average, %d probes found it suspended in exec()"
               % (len(done), args.seed, time.monotonic() - started, s["boxes"], s["most windows"],
-                 s["probe ms"] / max(1, len(done)), s["odd answers"]))
+                 s["probe ms"] / max(1, len(done)), s["suspended probes"]))
         return 0
     except Failure as e:
         page.shot("monkey-failure")
