@@ -3,10 +3,13 @@
 #include "app/platform.h"
 #include "ui/messages.h"
 #include "ui/svgcache.h"
+#include "ui/twips.h"
 
 #include <QCloseEvent>
+#include <QResizeEvent>
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <array>
 
 namespace nimbra::app {
@@ -73,12 +76,19 @@ constexpr ui::ButtonSpec kButtons[] = {
      .frame2 = ":/assets/speaker_on.svg", .tabOrder = 7, .checkable = true, .speech = true},
 };
 
-std::vector<ui::PaperLine> ruledPaper()
+// Line2(79) … Line2(59): the ruled lines of the page, 360 twips apart. A window larger than
+// the page (a browser's canvas is the whole viewport) is ruled on to its edges, as the rest of
+// the exercise book would be, with the margin line (Line1, which ends at 7680) carried down to
+// its bottom; the fixed-size window of a desktop gets exactly the table's lines.
+std::vector<ui::PaperLine> ruledPaper(QSize window = {})
 {
-    // Line2(79) … Line2(59): the ruled lines of the page, 360 twips apart.
+    const int right = std::max(11160, ui::twips(window.width()));
+    const int bottom = std::max(7560, ui::twips(window.height()));
     std::vector<ui::PaperLine> lines;
-    for (int index = 79; index >= 59; --index)
-        lines.push_back({0, 360 * (80 - index), 11160, 360 * (80 - index), qRgb(128, 128, 255), 2});
+    for (int y = 360; y <= bottom; y += 360)
+        lines.push_back({0, y, right, y, qRgb(128, 128, 255), 2});
+    if (bottom > 7680)
+        lines.push_back({600, 7680, 600, bottom, qRgb(255, 128, 128), 3});
     return lines;
 }
 
@@ -118,6 +128,12 @@ FrmMenu::FrmMenu(ActivityWindows& activities)
     m_timer3.setInterval(100);
     connect(&m_timer3, &QTimer::timeout, this, &FrmMenu::AnimaIcona);
     m_timer3.start();
+}
+
+void FrmMenu::resizeEvent(QResizeEvent* event)
+{
+    setPaper(ruledPaper(event->size()));
+    ui::Form::resizeEvent(event);
 }
 
 void FrmMenu::load(QMargins expectedFrame)

@@ -179,6 +179,19 @@ bool readAloudAsked()
 // changes anything; the tests act through the canvas alone.
 namespace {
 
+// The build's label, which scripts/web_page.py --label writes into a copy of the .wasm so that
+// the hosting tests' two builds differ and say which one ran. Volatile: it stays in the
+// program's data exactly as written, and is read from there.
+volatile char testLabel[] = "NIMBRA-ETICHETTA:________________";
+
+QString label()
+{
+    QString text;
+    for (std::size_t i = sizeof("NIMBRA-ETICHETTA:") - 1; i + 1 < sizeof(testLabel) && testLabel[i] != '_'; ++i)
+        text += QLatin1Char(testLabel[i]);
+    return text;
+}
+
 QJsonObject box(QPoint topLeft, QSize size)
 {
     return {{"x", topLeft.x()}, {"y", topLeft.y()}, {"w", size.width()}, {"h", size.height()}};
@@ -223,7 +236,7 @@ std::string testState()
         windows.append(w);
     }
     const QObject* marked = ui::reader().marked();
-    const QJsonObject state{{"scale", g_scale}, {"windows", windows},
+    const QJsonObject state{{"scale", g_scale}, {"windows", windows}, {"label", label()},
                             {"accessibilityActiveBefore", accessibilityActiveBeforeMirror()},
                             {"marked", marked ? marked->objectName() : QString()}};
     return QJsonDocument(state).toJson(QJsonDocument::Compact).toStdString();
@@ -231,9 +244,12 @@ std::string testState()
 
 } // namespace
 
+std::string testChecks(); // platform_web_checks.cpp
+
 EMSCRIPTEN_BINDINGS(nimbra_test_hook)
 {
     emscripten::function("nimbraTestState", &testState);
+    emscripten::function("nimbraTestChecks", &testChecks);
 }
 #endif
 

@@ -7,9 +7,11 @@ The first frame is the first draw the program makes on its canvas, noted by the 
 when opened with ?misura (packaging/web/index.html), in ms since navigation started. Every run
 is a first visit: a new browser profile, nothing cached; both pages come from one local server.
 Runs of the two are interleaved.
-    startup_web.py build/web build/web-floor [runs] [--before DIR]
+    startup_web.py build/web build/web-floor [runs] [--before DIR] [--gate-size]
 With --before, DIR is an earlier build of the page (build/web of another commit): the
-download's growth over it is printed and held to 50 KB gzipped.
+download's growth over it is printed and held to 50 KB gzipped. With --gate-size (the browser
+tests' run) a first visit that downloads more than 7 MB gzipped fails it; the first frame is
+reported, not gated, as every timing of the bench (it swings with the machine's load).
 """
 import glob, gzip, os, shutil, statistics, subprocess, sys, tempfile, time
 
@@ -49,7 +51,8 @@ def first_frame_ms(url):
 
 
 def main():
-    args = sys.argv[1:]
+    gate = "--gate-size" in sys.argv
+    args = [a for a in sys.argv[1:] if a != "--gate-size"]
     before = None
     if "--before" in args:
         k = args.index("--before")
@@ -81,7 +84,7 @@ def main():
     print("%-44s %10.2f %10.2f %8.2f" % ("first-visit download, gzipped, MB", size["nimbra"], size["floor"],
                                          size["nimbra"] / size["floor"]))
     # The screen readers' mirror: its script here, its C++ side inside nimbra.wasm.
-    mirror = len(gzip.compress(open(os.path.join(nimbra, "specchio.js"), "rb").read(), 9)) / 1e3
+    mirror = sum(len(gzip.compress(open(f, "rb").read(), 9)) for f in glob.glob(os.path.join(nimbra, "specchio*.js"))) / 1e3
     print("%-44s %10.1f" % ("of which the mirror's script, gzipped, KB", mirror))
     ok = start["nimbra"] <= 1.25 * start["floor"] and size["nimbra"] <= 7.0
     if before:
@@ -91,7 +94,9 @@ def main():
         ok = ok and growth <= 50
     print("targets (first frame <= 1.25x, download <= 7 MB gzipped%s): %s"
           % (", growth <= 50 KB" if before else "", "met" if ok else "NOT met"))
-    return 0
+    print("first frames, ms: nimbra %s; floor %s" % (" ".join("%.0f" % t for t in times["nimbra"]),
+                                                      " ".join("%.0f" % t for t in times["floor"])))
+    return 1 if gate and size["nimbra"] > 7.0 else 0
 
 
 if __name__ == "__main__":

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds Nimbra for the browser (WebAssembly) on this Linux machine (Debian, apt-get):
-#   build/web/            a folder any static web server can serve: index.html, nimbra.js,
-#                         nimbra.wasm, Qt's loader, icons, manifest and service worker
+#   build/web/            a folder any static web server can serve, under any path: index.html,
+#                         the program (nimbra-<build>.js, .wasm), Qt's loader, icons, manifest
+#                         and service worker
+#   build/nimbra-web-<version>.zip   build/web/ in one file, for school IT
 #   build/web-floor/      the bench's floor program, built the same way
 #   scripts/web.sh --tests   also installs what tests/web_chromium.sh and tests/web_speech.sh
 #                         need (chromium, its driver, python3-selenium, speech-dispatcher) and
@@ -37,7 +39,7 @@ cache=${NIMBRA_WEB_CACHE:-$home/.cache/nimbra-windows}
 jobs=$(nproc)
 
 # --- Packages ------------------------------------------------------------------------------
-packages=(cmake ninja-build g++ python3 xz-utils dpkg-dev gzip patch emscripten node-acorn
+packages=(cmake ninja-build g++ python3 xz-utils dpkg-dev gzip zip patch emscripten node-acorn
           qt6-base-dev qt6-base-dev-tools qt6-svg-dev libgl-dev)
 if ((tests)); then
   packages+=(chromium chromium-driver python3-selenium python3-pil xvfb xdotool x11-utils x11-apps imagemagick
@@ -127,22 +129,15 @@ for size in 192 512; do
 done
 
 # Puts one program's page together in a folder: the page, the program, Qt's loader and, with
-# offline on, the icons, the manifest and a service worker that knows every file by name.
-assemble() {  # cmake-dir program out-dir offline(true|false)
-  local from=$1 app=$2 out=$3 offline=$4 files version
-  rm -rf "$out" && mkdir -p "$out"
-  cp "$from/$app.js" "$from/$app.wasm" "$out/"
-  cp "$qt/plugins/platforms/qtloader.js" "$out/qtloader.js"
-  cp packaging/web/specchio.js "$out/"
-  sed -e "s/@APP@/$app/" -e "s/@WASM_BYTES@/$(stat -c %s "$out/$app.wasm")/" -e "s/@OFFLINE@/$offline/" \
-    packaging/web/index.html >"$out/index.html"
-  if [[ $offline == true ]]; then
-    cp packaging/web/manifest.webmanifest "$icons/icon-192.png" "$icons/icon-512.png" "$out/"
-    # The cache name changes with any file, so a new build replaces the cached one.
-    version=$(cd "$out" && cat -- * | sha256sum | cut -c1-16)
-    files=$(cd "$out" && printf '"./", '; ls | grep -vx sw.js | sed 's/.*/"&"/' | paste -sd, | sed 's/,/, /g')
-    sed -e "s/@VERSION@/$version/" -e "s|@FILES@|$files|" packaging/web/sw.js >"$out/sw.js"
-  fi
+# offline on, the icons, the manifest and a service worker that knows every file by name. The
+# files that run code carry the build's stamp in their names (scripts/web_page.py).
+assemble() {  # cmake-dir program out-dir offline(true|false) [web_page.py options]
+  local from=$1 app=$2 out=$3 offline=() stamp
+  [[ $4 == true ]] && offline=(--offline "$icons")
+  stamp=$(/usr/bin/python3 scripts/web_page.py "$out" "$from/$app.js" "$from/$app.wasm" \
+    "$qt/plugins/platforms/qtloader.js" "${offline[@]}" "${@:5}") \
+    || die "putting the page together in $out failed"
+  echo "$out: build $stamp"
 }
 
 # A build folder configured against another Qt (its patches changed the key) keeps that Qt in
@@ -159,7 +154,7 @@ forget_other_qt build/web-cmake
 cmake --preset web >/dev/null || die "configuring the web preset failed"
 cmake --build --preset web -j "$jobs" || die "building for the web failed"
 assemble build/web-cmake nimbra build/web true
-assemble build/web-cmake/bench nimbra_floor build/web-floor false
+assemble build/web-cmake/bench nimbra_floor build/web-floor false --no-mirror
 if ((tests)); then
   step "Building the test page (preset web-test)"
   forget_other_qt build/web-test-cmake
@@ -167,6 +162,14 @@ if ((tests)); then
   cmake --build --preset web-test -j "$jobs" || die "building the test page failed"
   assemble build/web-test-cmake nimbra build/web-test true
 fi
+
+# For school IT: the page in one file, to unpack into any folder of a web server.
+version=$(sed -n 's/^set(CPACK_PACKAGE_VERSION "\(.*\)")$/\1/p' packaging/packaging.cmake)
+[[ -n $version ]] || die "no version in packaging/packaging.cmake"
+zipfile=build/nimbra-web-$version.zip
+rm -f "$zipfile"
+(cd build/web && zip -q -X -9 "$root/$zipfile" -- *) || die "zip failed"
+echo "$zipfile: $(stat -c %s "$zipfile") bytes"
 
 size_of() { (cd "$1" && cat -- * | wc -c); }
 gz_of() { local n=0 f; for f in "$1"/*; do n=$((n + $(gzip -9 -c "$f" | wc -c))); done; echo "$n"; }
