@@ -54,19 +54,26 @@ def check_shape(page, linux, name, width, height, ratio, report):
     page.wait(lambda: page.menu(), 60, "%s: the menu never showed" % name)
     time.sleep(1)
     s = page.state()["scale"]
-    shot = page.shot("shape-%dx%d-dpr%d" % (width, height, ratio))
-    # DevTools hands screenshots in CSS pixels or in device pixels: the pictures' own ratio.
-    pixels = shot.size[0] / width
+    # A full canvas drawn in software at ratio 3 on a loaded machine may take a few seconds to
+    # show the menu's resized paper: look again until it holds, or fail as it stands at the end.
+    deadline = time.monotonic() + 15
+    while True:
+        shot = page.shot("shape-%dx%d-dpr%d" % (width, height, ratio))
+        # DevTools hands screenshots in CSS pixels or in device pixels: the pictures' own ratio.
+        pixels = shot.size[0] / width
+        page_right, page_bottom = int(MENU[0] * s * pixels) + 2, int(MENU[1] * s * pixels) + 2
+        right = (page_right, 0, shot.size[0], shot.size[1])
+        below = (0, page_bottom, page_right, shot.size[1])
+        bare = bare_bands(shot, right, s, pixels) + bare_bands(shot, below, s, pixels)
+        if not bare or time.monotonic() > deadline:
+            break
+        time.sleep(1)
     # The menu's page against Linux, at scale 1.
     menu = shot.crop((0, 0, round(MENU[0] * s * pixels), round(MENU[1] * s * pixels))).resize(MENU, Image.LANCZOS)
     difference, tile = menu_difference(menu, linux)
     if difference > MAX_MENU_DIFFERENCE:
         fail("%s: the menu differs from the Linux build's (RMSE %.3f in tile %s)" % (name, difference, tile))
     # Beyond the page: ruled to the edges.
-    page_right, page_bottom = int(MENU[0] * s * pixels) + 2, int(MENU[1] * s * pixels) + 2
-    right = (page_right, 0, shot.size[0], shot.size[1])
-    below = (0, page_bottom, page_right, shot.size[1])
-    bare = bare_bands(shot, right, s, pixels) + bare_bands(shot, below, s, pixels)
     if bare:
         fail("%s: bands of bare paper without ruling at y = %r" % (name, bare[:8]))
     if below[3] - below[1] > 4:
