@@ -42,24 +42,8 @@ rm -f "$LOG"
 LC_ALL=C.UTF-8 LANGUAGE= /usr/bin/python3 "$HERE/orca_run.py" "$LOG" >"$OUT/orca.txt" 2>&1 &
 orca=$!
 
-said_after() {
-  tail -n +$(($1 + 1)) "$LOG" 2>/dev/null | awk '
-    function finish(t) { if (match(t, /\047 *[{][^{}]*[}]$/)) { print substr(t, 1, RSTART - 1); return 1 } return 0 }
-    open { sub(/^ +/, ""); text = text " " $0; if (finish(text)) open = 0; next }
-    /^[0-9:.]+ - SPEECH OUTPUT: \047/ { text = $0; sub(/^[0-9:.]+ - SPEECH OUTPUT: \047/, "", text); if (!finish(text)) open = 1 }'
-}
-lines() { [[ -f $LOG ]] && wc -l <"$LOG" || echo 0; }
-hear() {  # from-line seconds text...
-  local from=$1 deadline=$((SECONDS + $2)) line t ok; shift 2
-  while ((SECONDS <= deadline)); do
-    while IFS= read -r line; do
-      ok=1; for t in "$@"; do [[ $line == *"$t"* ]] || { ok=0; break; }; done
-      ((ok)) && { echo "$line"; return 0; }
-    done < <(said_after "$from")
-    sleep 0.1
-  done
-  return 1
-}
+source "$HERE/lib_orca.sh"  # said_after, lines, hear
+
 hear 0 30 "Screen reader on" >/dev/null || fail "Orca did not start (see $OUT/orca.txt, $LOG)"
 
 # A window of its own for the page, drawn in software: Xvfb has no GPU. A fresh profile that

@@ -40,27 +40,8 @@ rm -f "$LOG"
 LC_ALL=C.UTF-8 LANGUAGE= /usr/bin/python3 "$HERE/orca_run.py" "$LOG" >"$OUT/orca.txt" 2>&1 &
 orca=$!
 
-# What Orca said after line $1 of its log, one utterance a line (Orca breaks an utterance
-# that holds line breaks over several lines of its log, indented: joined here with spaces).
-said_after() {
-  tail -n +$(($1 + 1)) "$LOG" 2>/dev/null | awk '
-    function finish(t) { if (match(t, /\047 *[{][^{}]*[}]$/)) { print substr(t, 1, RSTART - 1); return 1 } return 0 }
-    open { sub(/^ +/, ""); text = text " " $0; if (finish(text)) open = 0; next }
-    /^[0-9:.]+ - SPEECH OUTPUT: \047/ { text = $0; sub(/^[0-9:.]+ - SPEECH OUTPUT: \047/, "", text); if (!finish(text)) open = 1 }'
-}
-lines() { [[ -f $LOG ]] && wc -l <"$LOG" || echo 0; }
-# Waits until Orca says something that holds every given text after line $1; prints it.
-hear() {  # from-line seconds text...
-  local from=$1 deadline=$((SECONDS + $2)) line t ok; shift 2
-  while ((SECONDS <= deadline)); do
-    while IFS= read -r line; do
-      ok=1; for t in "$@"; do [[ $line == *"$t"* ]] || { ok=0; break; }; done
-      ((ok)) && { echo "$line"; return 0; }
-    done < <(said_after "$from")
-    sleep 0.05
-  done
-  return 1
-}
+source "$HERE/lib_orca.sh"  # said_after, lines, hear
+
 # What Orca said in answer to the first key pressed after line $1: it echoes the key's
 # name (lower case words), then speaks of the newly focused object in one or more
 # utterances, up to the next echo.
