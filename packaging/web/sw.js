@@ -11,13 +11,14 @@ const FILES = [@FILES@];
 const OWN = "nimbra " + self.registration.scope + " ";
 const CACHE = OWN + BUILD;
 
-// Only a complete build is kept: every file straight from the server (revalidated, never a stale
-// copy from the browser's HTTP cache), and the page of this very build, not an older one that a
+// Only a complete build is kept: every file straight from the server (fetched whole: a revalidation
+// could be answered "not modified" for a new index.html whose date a copy or an unzip kept, and
+// hand back the old page from the browser's HTTP cache), and the page of this very build, not an older one that a
 // server still being copied to may hand out. Otherwise nothing is kept, the old build stays in
 // charge, and the browser tries again at the next visit.
 async function keepBuild() {
   const responses = await Promise.all(FILES.map(async function (file) {
-    const response = await fetch(new Request(file, { cache: "no-cache" }));
+    const response = await fetch(new Request(file, { cache: "reload" }));
     if (!response.ok)
       throw new Error(file + ": " + response.status);
     if (file === "./" || file === "index.html") {
