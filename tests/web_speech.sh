@@ -11,7 +11,7 @@ shift; shift || true
 HERE=$(cd "$(dirname "$0")" && pwd)
 source "$HERE/lib_speech.sh"
 fail() { echo "FAIL: $*" >&2; exit 1; }
-[[ -f $WEBTEST/nimbra.wasm ]] || fail "$WEBTEST/nimbra.wasm is missing: run scripts/web.sh --tests"
+compgen -G "$WEBTEST/nimbra-*.wasm" >/dev/null || fail "no nimbra-<build>.wasm in $WEBTEST: run scripts/web.sh --tests"
 
 XDG_RUNTIME_DIR=$(mktemp -d); chmod 700 "$XDG_RUNTIME_DIR"; export XDG_RUNTIME_DIR
 finish() {
