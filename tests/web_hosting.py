@@ -4,9 +4,11 @@
 - under a path: the page, the activities, the manifest, the service worker and an offline
   reload at /scuole/nimbra/, and a second copy at /altra/nimbra/ that keeps its own cache;
 - updates: two builds A and B of the test program (scripts/web_page.py --label), A served and
-  used, offline and back, then B copied over it, with the page closed and with it left open on
-  A: B runs from the next start or the one after it, never A again once B has run, every start
-  runs the .js and the .wasm of one build, offline then shows B, and A's cache is gone;
+  used, offline and back, then B copied over it with the dates of A's files (a server then
+  answers "not modified" to a browser that revalidates), with the page closed and with it left
+  open on A: B runs from the next start or the one after it, never A again once B has run,
+  every start runs the .js and the .wasm of one build, offline then shows B, and A's cache is
+  gone;
 - the zip for school IT, unpacked into a fresh folder and served.
 
     web_hosting.py BUILD-WEB-TEST ZIP LINUX-MENU-DIR OUT-DIR
@@ -42,6 +44,17 @@ def put(build, folder):
     """Replaces what the server has in folder with build, as a school's copy would."""
     shutil.rmtree(folder, ignore_errors=True)
     shutil.copytree(build, folder)
+
+
+def same_dates(build, like):
+    """Gives build's files the dates of like's, as a copy or an unzip that keeps dates may: a
+    server then answers "not modified" to a browser revalidating a file it holds from like
+    (the two builds' sw.js have one size too)."""
+    for name in os.listdir(build):
+        other = os.path.join(like, name)
+        if os.path.exists(other):
+            st = os.stat(other)
+            os.utime(os.path.join(build, name), ns=(st.st_atime_ns, st.st_mtime_ns))
 
 
 class Site:
@@ -212,15 +225,7 @@ def test_update(site, builds, report, left_open):
         if "B" in starts and "A" in starts[starts.index("B"):]:
             fail("after B had run, A ran again: %r" % starts)
         if starts[1] != "B":
-            # Known fault, still open: now and then (about one run in three here, with or
-            # without load) B's worker is never kept and every start runs A. Said in the report
-            # and on the error output, never passed over in silence; a start of A after B, a mix
-            # of builds or a stale cache still fail.
-            message = ("update, page %s: NOT MET: after B was copied over A the starts ran %r (known fault,"
-                       " intermittent, open)" % ("left open on A" if left_open else "closed", starts))
-            print(message, file=sys.stderr)
-            report.append(message)
-            return
+            fail("B did not run by the second start after it was copied over A: %r" % starts)
         # A's cache goes once B has taken over (it may still be on its way when B first runs).
         expected = ["nimbra %s%s/ %s" % (page.base, path, builds.stamps["B"])]
         deadline = time.monotonic() + 10
@@ -275,6 +280,7 @@ def main():
         for label in "AB":
             builds[label] = os.path.join(scratch, label)
             builds.stamps[label] = make_build(test_page, builds[label], label)
+        same_dates(builds["B"], builds["A"])
         test_path(site, builds, report)
         test_update(site, builds, report, left_open=False)
         test_update(site, builds, report, left_open=True)
