@@ -165,17 +165,24 @@ void drawPage(QPainter& p, const Page& page, const QRect& r, qreal dpr)
 
 } // namespace
 
+// How many times a look of the page is ruled straight onto a window before a copy is kept.
+constexpr int kDirectPaperPaints = 2;
+
 void Form::paintEvent(QPaintEvent* event)
 {
-    // The page never changes: it is drawn once per look and size, then copied, which is
-    // cheaper than filling the window and ruling it again at every opening.
+    // The page never changes: a look that comes back (windows open again and again) is drawn
+    // once, then copied, which is cheaper than filling the window and ruling it again. Its
+    // first paints are ruled straight onto the window: keeping a copy costs more than one
+    // ruling, and the start of the program waits for those.
     static QHash<QByteArray, Page> pages;
+    static QHash<QByteArray, int> seen;
     const qreal dpr = devicePixelRatioF();
     const int look[] = {width(), height(), dprKey(dpr), int(palette().color(QPalette::Window).rgba())};
     QByteArray key(reinterpret_cast<const char*>(look), sizeof look);
     key.append(reinterpret_cast<const char*>(m_paper.data()), qsizetype(m_paper.size() * sizeof(PaperLine)));
     auto page = pages.constFind(key);
-    if (page == pages.constEnd()) {
+    if (page == pages.constEnd() && ++seen[key] > kDirectPaperPaints) {
+        seen.remove(key);
         QImage paper((QSizeF(size()) * dpr).toSize(), QImage::Format_RGB32);
         paper.setDevicePixelRatio(dpr);
         QPainter pp(&paper);
@@ -186,8 +193,14 @@ void Form::paintEvent(QPaintEvent* event)
     QPainter p(this);
     // Only the changed parts: a few labels that change together can lie far apart.
     const QRegion& dirty = event->region();
-    for (const QRect& r : dirty)
-        drawPage(p, *page, r, dpr);
+    if (page == pages.constEnd()) {
+        p.setClipRegion(dirty);
+        paintPaper(p);
+        p.setClipping(false);
+    } else {
+        for (const QRect& r : dirty)
+            drawPage(p, *page, r, dpr);
+    }
     for (const Element* e : m_elements)
         if (!e->isHidden() && dirty.intersects(e->paintArea()))
             e->paint(p);
