@@ -1,5 +1,20 @@
-# What Orca says, read from its debug log ($LOG), for the Orca tests (tests/xvfb_orca.sh on the
-# desktop, tests/web_orca.sh in the page). Source it after setting LOG.
+# What the Orca tests share (tests/xvfb_orca.sh on the desktop, tests/web_orca.sh in the page):
+# a speech-dispatcher of the test's own, and what Orca says, read from its debug log ($LOG).
+
+# A home of the test's own (Orca's settings and speech-dispatcher's configuration, under
+# lib_xvfb.sh's runtime folder), with sound going to a null device (with no sound card,
+# speech would block); then speech-dispatcher, whose voices take a second or two to load
+# while the rest starts. Its output goes to $1.
+speech_home_start() {
+  export HOME=$XDG_RUNTIME_DIR/home
+  unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
+  mkdir -p "$HOME/.config/speech-dispatcher"
+  printf '%s\n' 'AudioOutputMethod "alsa"' 'AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"' \
+    'DefaultModule espeak-ng' >"$HOME/.config/speech-dispatcher/speechd.conf"
+  echo 'pcm.!default { type null }' >"$HOME/.asoundrc"
+  speech-dispatcher --run-single --timeout 0 --communication-method unix_socket --socket-path default \
+    >"$1" 2>&1 &
+}
 
 # What Orca said after line $1 of its log, one utterance a line (Orca breaks an utterance
 # that holds line breaks over several lines of its log, indented: joined here with spaces).

@@ -18,17 +18,8 @@ xvfb_start
 openbox --sm-disable >/dev/null 2>&1 &
 for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.1; done
 
-export HOME=$XDG_RUNTIME_DIR/home
-unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
-mkdir -p "$HOME/.config/speech-dispatcher"
-cat >"$HOME/.config/speech-dispatcher/speechd.conf" <<'EOF'
-AudioOutputMethod "alsa"
-AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"
-DefaultModule espeak-ng
-EOF
-echo 'pcm.!default { type null }' >"$HOME/.asoundrc"
-speech-dispatcher --run-single --timeout 0 --communication-method unix_socket --socket-path default \
-  >"$OUT/speechd.txt" 2>&1 &
+source "$HERE/lib_orca.sh"  # speech_home_start, said_after, lines, hear
+speech_home_start "$OUT/speechd.txt"
 session_bus_start
 export ACCESSIBILITY_ENABLED=1
 
@@ -42,7 +33,6 @@ rm -f "$LOG"
 LC_ALL=C.UTF-8 LANGUAGE= /usr/bin/python3 "$HERE/orca_run.py" "$LOG" >"$OUT/orca.txt" 2>&1 &
 orca=$!
 
-source "$HERE/lib_orca.sh"  # said_after, lines, hear
 
 hear 0 30 "Screen reader on" >/dev/null || fail "Orca did not start (see $OUT/orca.txt, $LOG)"
 

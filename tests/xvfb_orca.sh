@@ -14,20 +14,8 @@ done
 xvfb_start
 step start
 
-# A home of the test's own: Orca's settings and speech-dispatcher's configuration, with
-# sound going to a null device (with no sound card, speech would block).
-export HOME=$XDG_RUNTIME_DIR/home
-unset XDG_CONFIG_HOME XDG_DATA_HOME XDG_CACHE_HOME XDG_STATE_HOME
-mkdir -p "$HOME/.config/speech-dispatcher"
-cat >"$HOME/.config/speech-dispatcher/speechd.conf" <<'EOF'
-AudioOutputMethod "alsa"
-AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"
-DefaultModule espeak-ng
-EOF
-echo 'pcm.!default { type null }' >"$HOME/.asoundrc"
-# Loading the voices takes a second or two: meanwhile the rest starts.
-speech-dispatcher --run-single --timeout 0 --communication-method unix_socket --socket-path default \
-  >"$OUT/speechd.txt" 2>&1 &
+source "$HERE/lib_orca.sh"  # speech_home_start, said_after, lines, hear
+speech_home_start "$OUT/speechd.txt"
 
 session_bus_start
 "$NIMBRA" 2>"$OUT/stderr.txt" &
@@ -40,7 +28,6 @@ rm -f "$LOG"
 LC_ALL=C.UTF-8 LANGUAGE= /usr/bin/python3 "$HERE/orca_run.py" "$LOG" >"$OUT/orca.txt" 2>&1 &
 orca=$!
 
-source "$HERE/lib_orca.sh"  # said_after, lines, hear
 
 # What Orca said in answer to the first key pressed after line $1: it echoes the key's
 # name (lower case words), then speaks of the newly focused object in one or more
