@@ -16,7 +16,7 @@ import time
 
 from a11y_table import RIGHT_INGREDIENTS, WINDOWS, page_role  # noqa: E402 (beside this script)
 from fattori_key import RIGHT_BOX  # noqa: E402
-from web_chromium import PAGE, Failure, Page, close_box, fail, turn, words  # noqa: E402
+from web_chromium import PAGE, Failure, Page, close_box, fail, failed, turn, words  # noqa: E402
 
 MENU = "NIMBRA"
 FATTORI = "Fattori Climatici"
@@ -367,12 +367,7 @@ def main():
         if errors:
             fail("errors in the browser console:\n" + "\n".join("  " + e["message"][:300] for e in errors))
     except Failure as e:
-        page.shot("a11y-failure")
-        print("FAIL: %s" % e, file=sys.stderr)
-        for entry in page.logs()[-20:]:
-            print("  console: %s %s" % (entry["level"], entry["message"][:300]), file=sys.stderr)
-        print("\n".join(report), file=sys.stderr)
-        return 1
+        return failed(e, report, page, "a11y-failure")
     finally:
         page.close()
     print("\n".join(report))

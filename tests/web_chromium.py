@@ -73,6 +73,19 @@ def fail(message):
     raise Failure(message)
 
 
+def failed(error, report, page=None, shot="failure"):
+    """What a browser test prints when it fails: a screenshot and the page's last console lines
+    when it has a page, the failure, and what it had found so far. Returns the exit status."""
+    if page is not None:
+        page.shot(shot)
+    print("FAIL: %s" % error, file=sys.stderr)
+    if page is not None:
+        for entry in page.logs()[-20:]:
+            print("  console: %s %s" % (entry["level"], entry["message"][:300]), file=sys.stderr)
+    print("\n".join(report), file=sys.stderr)
+    return 1
+
+
 def words(text):
     return " ".join((text or "").split())
 
@@ -755,12 +768,7 @@ def main():
             run(page)
             check_console(page, report)
         except Failure as e:
-            page.shot("failure")
-            print("FAIL: %s" % e, file=sys.stderr)
-            for entry in page.logs()[-20:]:
-                print("  console: %s %s" % (entry["level"], entry["message"][:300]), file=sys.stderr)
-            print("\n".join(report), file=sys.stderr)
-            return 1
+            return failed(e, report, page)
         finally:
             page.close()
     print("\n".join(report))

@@ -25,7 +25,7 @@ import zipfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, HERE)
-from web_chromium import PAGE, Failure, Page, fail, test_activities, wait_menu_pixels  # noqa: E402
+from web_chromium import PAGE, Failure, Page, fail, failed, test_activities, wait_menu_pixels  # noqa: E402
 
 
 def make_build(test_page, out, label):
@@ -286,9 +286,7 @@ def main():
         test_update(site, builds, report, left_open=True)
         test_zip(site, zip_path, linux_dir, report)
     except Failure as e:
-        print("FAIL: %s" % e, file=sys.stderr)
-        print("\n".join(report), file=sys.stderr)
-        return 1
+        return failed(e, report)
     finally:
         site.close()
         shutil.rmtree(scratch, ignore_errors=True)

@@ -17,7 +17,7 @@ from PIL import Image
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from web_chromium import MAX_MENU_DIFFERENCE, Failure, Page, fail, menu_difference  # noqa: E402
+from web_chromium import MAX_MENU_DIFFERENCE, Failure, Page, fail, failed, menu_difference  # noqa: E402
 
 SHAPES = [("board 16:9", 1920, 1080, 1), ("board 21:9", 2560, 1080, 1), ("laptop 16:10", 1280, 800, 1),
           ("phone sideways", 844, 390, 3), ("phone upright", 390, 844, 3)]
@@ -96,9 +96,7 @@ def main():
         for name, width, height, ratio in SHAPES:
             check_shape(page, linux, name, width, height, ratio, report)
     except Failure as e:
-        print("FAIL: %s" % e, file=sys.stderr)
-        print("\n".join(report), file=sys.stderr)
-        return 1
+        return failed(e, report)
     finally:
         page.close()
     print("\n".join(report))

@@ -19,7 +19,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import web_chromium as wc  # noqa: E402
-from web_chromium import Failure, fail, words  # noqa: E402
+from web_chromium import Failure, fail, failed, words  # noqa: E402
 from fattori_key import RIGHT_BOX  # noqa: E402
 
 NO_VOICE = "Nessuna voce italiana su questo computer"
@@ -333,9 +333,7 @@ def main():
                       " switch off: %.1f ms); longest call to speechSynthesis %.1f ms"
                       % (speak, start, stall, connect_stall, silent, longest_call))
     except Failure as e:
-        print("FAIL: %s" % e, file=sys.stderr)
-        print("\n".join(report), file=sys.stderr)
-        return 1
+        return failed(e, report)
     print("\n".join(report))
     return 0
 
