@@ -181,6 +181,8 @@ void Form::paintEvent(QPaintEvent* event)
     QByteArray key(reinterpret_cast<const char*>(look), sizeof look);
     key.append(reinterpret_cast<const char*>(m_paper.data()), qsizetype(m_paper.size() * sizeof(PaperLine)));
     auto page = pages.constFind(key);
+    if (page == pages.constEnd() && seen.size() >= 256)
+        seen.clear();  // a page resized again and again brings a new look at every size
     if (page == pages.constEnd() && ++seen[key] > kDirectPaperPaints) {
         seen.remove(key);
         QImage paper((QSizeF(size()) * dpr).toSize(), QImage::Format_RGB32);
