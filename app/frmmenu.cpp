@@ -132,8 +132,21 @@ FrmMenu::FrmMenu(ActivityWindows& activities)
 
 void FrmMenu::resizeEvent(QResizeEvent* event)
 {
-    setPaper(ruledPaper(event->size()));
+    m_ruledSize = event->size();
+    setPaper(ruledPaper(m_ruledSize));
     ui::Form::resizeEvent(event);
+}
+
+void FrmMenu::paintEvent(QPaintEvent* event)
+{
+    // A page turned in the browser changes the program's scale with its size, and the window
+    // can come out of that at its new size without a resize event: the ruling follows the size
+    // the window is painted at, or the page's new part would stay bare.
+    if (size() != m_ruledSize) {
+        m_ruledSize = size();
+        setPaper(ruledPaper(m_ruledSize));
+    }
+    ui::Form::paintEvent(event);
 }
 
 void FrmMenu::load(QMargins expectedFrame)

@@ -33,10 +33,12 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     ActivityWindows& m_activities;
     QTimer m_timer3;
+    QSize m_ruledSize;  // the window size the paper was last ruled for
     // The eight pictures of the animation, ready to hand to the window system.
     QIcon m_icone[8];
     int16_t m_fotogrammaIcona = 0;

@@ -73,12 +73,13 @@ void Form::paintPaper(QPainter& p) const
     p.fillRect(rect(), palette().color(QPalette::Window));
     for (const PaperLine& l : m_paper) {
         const QPoint a(px(l.x1), px(l.y1)), b(px(l.x2), px(l.y2));
-        if (a.x() == b.x() || a.y() == b.y()) {
-            // Paper lines are straight across the page: a filled band is the same picture, faster.
+        if (a.y() == b.y()) {
+            // Lines across the page are filled as bands, faster than the pen. Upright ones keep
+            // the pen, as the page's own lines do, so that one carried on from such a line (the
+            // margin below a page made taller) meets it without a step at fractional scales.
             const int lo = l.width / 2, hi = l.width - lo;
-            const QRect band = a.x() == b.x() ? QRect(QPoint(a.x() - lo, std::min(a.y(), b.y())), QPoint(a.x() + hi - 1, std::max(a.y(), b.y())))
-                                              : QRect(QPoint(std::min(a.x(), b.x()), a.y() - lo), QPoint(std::max(a.x(), b.x()), a.y() + hi - 1));
-            p.fillRect(band, QColor(l.colour));
+            p.fillRect(QRect(QPoint(std::min(a.x(), b.x()), a.y() - lo), QPoint(std::max(a.x(), b.x()), a.y() + hi - 1)),
+                       QColor(l.colour));
         } else {
             p.setPen(QPen(QColor(l.colour), l.width, Qt::SolidLine, Qt::FlatCap));
             p.drawLine(a, b);
@@ -181,16 +182,18 @@ void Form::paintEvent(QPaintEvent* event)
     QByteArray key(reinterpret_cast<const char*>(look), sizeof look);
     key.append(reinterpret_cast<const char*>(m_paper.data()), qsizetype(m_paper.size() * sizeof(PaperLine)));
     auto page = pages.constFind(key);
-    if (page == pages.constEnd() && seen.size() >= 256)
-        seen.clear();  // a page resized again and again brings a new look at every size
-    if (page == pages.constEnd() && ++seen[key] > kDirectPaperPaints) {
-        seen.remove(key);
-        QImage paper((QSizeF(size()) * dpr).toSize(), QImage::Format_RGB32);
-        paper.setDevicePixelRatio(dpr);
-        QPainter pp(&paper);
-        paintPaper(pp);
-        pp.end();
-        page = pages.insert(key, makePage(paper, dpr));
+    if (page == pages.constEnd()) {
+        if (seen.size() >= 256)
+            seen.clear();  // a page resized again and again brings a new look at every size
+        if (++seen[key] > kDirectPaperPaints) {
+            seen.remove(key);
+            QImage paper((QSizeF(size()) * dpr).toSize(), QImage::Format_RGB32);
+            paper.setDevicePixelRatio(dpr);
+            QPainter pp(&paper);
+            paintPaper(pp);
+            pp.end();
+            page = pages.insert(key, makePage(paper, dpr));
+        }
     }
     QPainter p(this);
     // Only the changed parts: a few labels that change together can lie far apart.
