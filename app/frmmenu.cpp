@@ -130,10 +130,17 @@ FrmMenu::FrmMenu(ActivityWindows& activities)
     m_timer3.start();
 }
 
+void FrmMenu::ruleFor(QSize size)
+{
+    if (size == m_ruledSize)
+        return;
+    m_ruledSize = size;
+    setPaper(ruledPaper(size));
+}
+
 void FrmMenu::resizeEvent(QResizeEvent* event)
 {
-    m_ruledSize = event->size();
-    setPaper(ruledPaper(m_ruledSize));
+    ruleFor(event->size());
     ui::Form::resizeEvent(event);
 }
 
@@ -142,10 +149,7 @@ void FrmMenu::paintEvent(QPaintEvent* event)
     // A page turned in the browser changes the program's scale with its size, and the window
     // can come out of that at its new size without a resize event: the ruling follows the size
     // the window is painted at, or the page's new part would stay bare.
-    if (size() != m_ruledSize) {
-        m_ruledSize = size();
-        setPaper(ruledPaper(m_ruledSize));
-    }
+    ruleFor(size());
     ui::Form::paintEvent(event);
 }
 

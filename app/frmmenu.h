@@ -36,6 +36,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Rules the paper to the edges of a window of this size, once per size.
+    void ruleFor(QSize size);
+
     ActivityWindows& m_activities;
     QTimer m_timer3;
     QSize m_ruledSize;  // the window size the paper was last ruled for

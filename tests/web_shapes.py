@@ -54,20 +54,16 @@ def bare_bands(image, box, scale, ratio):
 
 
 def check_shape(page, linux, name, width, height, ratio, report, turned_from=None):
+    page.viewport(*(turned_from or (width, height, ratio)))
+    page.driver.get(page.url)
+    page.wait(lambda: page.menu(), 60, "%s: the menu never showed" % name)
     if turned_from:
         # The same page turned or resized where it stands, with no new start: the program
         # takes its new scale and size as it runs.
-        page.viewport(*turned_from)
-        page.driver.get(page.url)
-        page.wait(lambda: page.menu(), 60, "%s: the menu never showed" % name)
         time.sleep(1)
         before = page.state()["scale"]
         page.viewport(width, height, ratio)
         page.wait(lambda: abs(page.state()["scale"] - before) > 0.001, 10, "%s: the scale never changed" % name)
-    else:
-        page.viewport(width, height, ratio)
-        page.driver.get(page.url)
-        page.wait(lambda: page.menu(), 60, "%s: the menu never showed" % name)
     time.sleep(1)
     s = page.state()["scale"]
     # A full canvas drawn in software at ratio 3 on a loaded machine may take a few seconds to
