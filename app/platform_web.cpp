@@ -28,6 +28,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <emscripten/bind.h>
+
+void unlistedWait(); // platform_web_checks.cpp
 #endif
 
 namespace nimbra::app {
@@ -250,6 +252,7 @@ EMSCRIPTEN_BINDINGS(nimbra_test_hook)
 {
     emscripten::function("nimbraTestState", &testState);
     emscripten::function("nimbraTestChecks", &testChecks);
+    emscripten::function("nimbraTestUnlistedWait", &::unlistedWait);
 }
 #endif
 

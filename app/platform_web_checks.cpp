@@ -9,9 +9,11 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QEventLoop>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QStringList>
+#include <QTimer>
 #include <emscripten.h>
 
 #include <string>
@@ -19,9 +21,19 @@
 // The page's probe must never call into the program while it is suspended in an exec():
 // embind then hands back a promise and takes over the suspended call's completion. Asyncify's
 // state lives inside the module, so a test build shows it to the probe at start-up.
+// The test page is linked with assertions, for their trap on a frame not built to suspend; one
+// of them aborts at a second embind call (an event) made during one suspension, where the
+// shipped page only drops the promise of the one before, which nothing awaits. The test page
+// does as the shipped one.
 EM_JS(void, nimbraShowAsyncify, (), {
-    if (typeof Asyncify != "undefined")
-        Module.nimbraAsyncify = Asyncify;
+    if (typeof Asyncify == "undefined")
+        return;
+    Module.nimbraAsyncify = Asyncify;
+    const whenDone = Asyncify.whenDone;
+    Asyncify.whenDone = function() {
+        Asyncify.asyncPromiseHandlers = null;
+        return whenDone.apply(this, arguments);
+    };
 });
 
 namespace nimbra::app {
@@ -121,4 +133,14 @@ std::string testChecks()
 }
 
 } // namespace nimbra::app
+
+// Outside the program's namespace on purpose, so that its name is on no list of functions built
+// to suspend: waiting here must trap at once, which shows the test page's guard is armed. Nothing
+// runs after the wait, so without the guard the wait would go through unnoticed.
+void unlistedWait()
+{
+    static QEventLoop loop;
+    QTimer::singleShot(50, &loop, &QEventLoop::quit);
+    loop.exec();
+}
 #endif

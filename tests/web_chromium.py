@@ -26,7 +26,7 @@ import time
 
 from PIL import Image, ImageChops, ImageFilter, ImageStat
 from selenium import webdriver
-from selenium.common.exceptions import TimeoutException
+from selenium.common.exceptions import TimeoutException, WebDriverException
 from selenium.webdriver.chrome.service import Service
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -730,6 +730,7 @@ def test_offline(page, linux_dir, report):
     page.driver.refresh()
     d = wait_menu_pixels(page, linux_dir, "shipped-menu-offline")
     report.append("offline: with the network cut and the server gone, a reload shows the menu again (RMSE %.3f)" % d)
+    check_console(page, report)
 
 
 def check_console(page, report):
@@ -749,6 +750,23 @@ def play(page, linux_dir, report):
     for width, height, ratio, pointer in SIZES:
         test_size(page, linux_dir, report, width, height, ratio, pointer, unscaled)
     test_turn(page, report)
+    check_console(page, report)
+    test_suspend_guard(page, report)  # last: its trap ends the program
+
+
+def test_suspend_guard(page, report):
+    """Only the functions that can lie under a suspended exec() are built to suspend; the test
+    page traps on any other caught on such a stack, and every browser test relies on that."""
+    try:
+        page.driver.execute_script("qtLoader.module().nimbraTestUnlistedWait()")
+        outcome = "it returned"
+    except WebDriverException as e:
+        outcome = e.msg or str(e)
+    if "unreachable" not in outcome:
+        fail("waiting in a function not built to suspend did not trap (%s): the test page's guard is off"
+             % outcome[:200])
+    report.append("suspending: a wait under a function not built for it trapped at once (%s)"
+                  % outcome.splitlines()[0][:80])
 
 
 def main():
@@ -766,7 +784,6 @@ def main():
             if folder == testing:
                 page.open()
             run(page)
-            check_console(page, report)
         except Failure as e:
             return failed(e, report, page)
         finally:

@@ -215,6 +215,9 @@ class Monkey:
             url = self.page.driver.current_url
             if not url.startswith(self.page.url):
                 fail("the page went away to %s" % url)
+            errors = [e["message"][:300] for e in self.page.logs() if e["level"] == "SEVERE"]
+            if errors:
+                fail("the page stopped answering, with errors in the browser console:\n  " + "\n  ".join(errors[:10]))
             fail("the page stopped answering: a suspended exec() that nothing ends")
         self.state = json.loads(answer[0])
         self.stats["most windows"] = max(self.stats["most windows"], len(self.state["windows"]))
