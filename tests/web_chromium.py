@@ -13,7 +13,9 @@ linux-menu-S.png at each scale S that --scales prints. Failures go to stderr wit
 1; the screenshots stay in OUT-DIR.
 
 The page is played at its own size (scale 1) and at real ones: every click, double click and
-drag again at a scale above 1 and at one below, with the mouse and with a finger.
+drag again at a scale above 1 and at one below, with the mouse and with a finger. Last, the
+test page must trap on a wait under a function not built to suspend, the guard the browser
+tests rely on for the functions that are.
 """
 import json
 import os
