@@ -247,11 +247,13 @@ std::string testState()
 } // namespace
 
 std::string testChecks(); // platform_web_checks.cpp
+void queuedWait();        // platform_web_checks.cpp
 
 EMSCRIPTEN_BINDINGS(nimbra_test_hook)
 {
     emscripten::function("nimbraTestState", &testState);
     emscripten::function("nimbraTestChecks", &testChecks);
+    emscripten::function("nimbraTestQueuedWait", &queuedWait);
     emscripten::function("nimbraTestUnlistedWait", &::unlistedWait);
 }
 #endif

@@ -21,7 +21,7 @@
 // The page's probe must never call into the program while it is suspended in an exec():
 // embind then hands back a promise and takes over the suspended call's completion. Asyncify's
 // state lives inside the module, so a test build shows it to the probe at start-up.
-// The test page is linked with assertions, for their trap on a frame not built to suspend; one
+// The test page is linked with assertions, to fail loudly on a frame not built to suspend; one
 // of them aborts at a second embind call (an event) made during one suspension, where the
 // shipped page only drops the promise of the one before, which nothing awaits. The test page
 // does as the shipped one.
@@ -35,6 +35,8 @@ EM_JS(void, nimbraShowAsyncify, (), {
         return whenDone.apply(this, arguments);
     };
 });
+
+EM_JS(void, nimbraQueuedWaitDone, (), { Module.nimbraQueuedWaitDone = true; });
 
 namespace nimbra::app {
 namespace {
@@ -130,6 +132,19 @@ QString brokenRule()
 std::string testChecks()
 {
     return brokenRule().toStdString();
+}
+
+// A queued call that waits in an exec(), as a screen reader's action may (it is queued, so it
+// never runs inside the page's own callback): the way a page delivers queued calls must be
+// built to suspend as well.
+void queuedWait()
+{
+    QMetaObject::invokeMethod(qApp, [] {
+        static QEventLoop loop;
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        loop.exec();
+        nimbraQueuedWaitDone();
+    }, Qt::QueuedConnection);
 }
 
 } // namespace nimbra::app

@@ -13,9 +13,9 @@ linux-menu-S.png at each scale S that --scales prints. Failures go to stderr wit
 1; the screenshots stay in OUT-DIR.
 
 The page is played at its own size (scale 1) and at real ones: every click, double click and
-drag again at a scale above 1 and at one below, with the mouse and with a finger. Last, the
-test page must trap on a wait under a function not built to suspend, the guard the browser
-tests rely on for the functions that are.
+drag again at a scale above 1 and at one below, with the mouse and with a finger. Last, a
+queued call must be able to wait in exec(), and the test page must trap on a wait under a
+function not built to suspend, the guard the browser tests rely on for the functions that are.
 """
 import json
 import os
@@ -753,12 +753,19 @@ def play(page, linux_dir, report):
         test_size(page, linux_dir, report, width, height, ratio, pointer, unscaled)
     test_turn(page, report)
     check_console(page, report)
-    test_suspend_guard(page, report)  # last: its trap ends the program
+    test_suspending(page, report)  # last: its trap ends the program
 
 
-def test_suspend_guard(page, report):
+def test_suspending(page, report):
     """Only the functions that can lie under a suspended exec() are built to suspend; the test
-    page traps on any other caught on such a stack, and every browser test relies on that."""
+    page traps on any other caught on such a stack, and every browser test relies on that.
+    A queued call (as a screen reader's action is) may wait; a function off the list may not."""
+    page.driver.execute_script("qtLoader.module().nimbraTestQueuedWait()")
+    page.wait(lambda: page.driver.execute_script("return qtLoader.module().nimbraQueuedWaitDone === true"),
+              10, "a queued call that waited in exec() never came back")
+    errors = [e["message"][:300] for e in page.logs() if e["level"] == "SEVERE"]
+    if errors:
+        fail("a queued call that waited in exec() left errors in the console:\n  " + "\n  ".join(errors))
     try:
         page.driver.execute_script("qtLoader.module().nimbraTestUnlistedWait()")
         outcome = "it returned"
@@ -767,8 +774,8 @@ def test_suspend_guard(page, report):
     if "unreachable" not in outcome:
         fail("waiting in a function not built to suspend did not trap (%s): the test page's guard is off"
              % outcome[:200])
-    report.append("suspending: a wait under a function not built for it trapped at once (%s)"
-                  % outcome.splitlines()[0][:80])
+    report.append("suspending: a queued call waited in exec() and came back; a wait under a function not built"
+                  " for it trapped at once (%s)" % outcome.splitlines()[0][:80])
 
 
 def main():
