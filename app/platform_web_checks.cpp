@@ -134,15 +134,21 @@ std::string testChecks()
     return brokenRule().toStdString();
 }
 
+// An exec() that ends by itself a moment later, for the two checks of suspending below.
+void waitAMoment()
+{
+    static QEventLoop loop;
+    QTimer::singleShot(50, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
 // A queued call that waits in an exec(), as a screen reader's action may (it is queued, so it
 // never runs inside the page's own callback): the way a page delivers queued calls must be
 // built to suspend as well.
 void queuedWait()
 {
     QMetaObject::invokeMethod(qApp, [] {
-        static QEventLoop loop;
-        QTimer::singleShot(50, &loop, &QEventLoop::quit);
-        loop.exec();
+        waitAMoment();
         nimbraQueuedWaitDone();
     }, Qt::QueuedConnection);
 }
@@ -154,8 +160,6 @@ void queuedWait()
 // runs after the wait, so without the guard the wait would go through unnoticed.
 void unlistedWait()
 {
-    static QEventLoop loop;
-    QTimer::singleShot(50, &loop, &QEventLoop::quit);
-    loop.exec();
+    nimbra::app::waitAMoment();
 }
 #endif

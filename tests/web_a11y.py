@@ -16,7 +16,7 @@ import time
 
 from a11y_table import RIGHT_INGREDIENTS, WINDOWS, page_role  # noqa: E402 (beside this script)
 from fattori_key import RIGHT_BOX  # noqa: E402
-from web_chromium import PAGE, Failure, Page, close_box, fail, failed, turn, words  # noqa: E402
+from web_chromium import PAGE, Failure, Page, close_box, fail, failed, no_console_errors, turn, words  # noqa: E402
 
 MENU = "NIMBRA"
 FATTORI = "Fattori Climatici"
@@ -363,9 +363,7 @@ def main():
         close_box(page, FATTORI)
         test_pot(page, reader, report)
         test_scale(page, reader, report)
-        errors = [e for e in page.logs() if e["level"] == "SEVERE"]
-        if errors:
-            fail("errors in the browser console:\n" + "\n".join("  " + e["message"][:300] for e in errors))
+        no_console_errors(page)
     except Failure as e:
         return failed(e, report, page, "a11y-failure")
     finally:

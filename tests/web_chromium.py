@@ -143,6 +143,10 @@ class Page:
         self.console += self.driver.get_log("browser")
         return self.console
 
+    def errors(self):
+        """The console's errors so far, each cut to 300 characters."""
+        return [e["message"][:300] for e in self.logs() if e["level"] == "SEVERE"]
+
     # --- What the program shows ---------------------------------------------------------------
     def state(self):
         try:
@@ -735,12 +739,15 @@ def test_offline(page, linux_dir, report):
     check_console(page, report)
 
 
-def check_console(page, report):
-    entries = page.logs()
-    errors = [e for e in entries if e["level"] == "SEVERE"]
+def no_console_errors(page, what="errors in the browser console"):
+    errors = page.errors()
     if errors:
-        fail("errors in the browser console:\n" + "\n".join("  " + e["message"][:300] for e in errors))
-    report.append("console: no errors (%d other lines)" % len(entries))
+        fail(what + ":\n" + "\n".join("  " + m for m in errors[:10]))
+
+
+def check_console(page, report):
+    no_console_errors(page)
+    report.append("console: no errors (%d other lines)" % len(page.logs()))
 
 
 def play(page, linux_dir, report):
@@ -752,20 +759,22 @@ def play(page, linux_dir, report):
     for width, height, ratio, pointer in SIZES:
         test_size(page, linux_dir, report, width, height, ratio, pointer, unscaled)
     test_turn(page, report)
+    test_queued_wait(page, report)
     check_console(page, report)
-    test_suspending(page, report)  # last: its trap ends the program
+    test_suspend_trap(page, report)  # last: its trap ends the program
 
 
-def test_suspending(page, report):
-    """Only the functions that can lie under a suspended exec() are built to suspend; the test
-    page traps on any other caught on such a stack, and every browser test relies on that.
-    A queued call (as a screen reader's action is) may wait; a function off the list may not."""
+# Only the functions that can lie under a suspended exec() are built to suspend in the page;
+# the test page fails loudly on any other caught on such a stack, and every browser test relies
+# on that. A queued call (as a screen reader's action is) may wait; a function off the list may not.
+def test_queued_wait(page, report):
     page.driver.execute_script("qtLoader.module().nimbraTestQueuedWait()")
     page.wait(lambda: page.driver.execute_script("return qtLoader.module().nimbraQueuedWaitDone === true"),
               10, "a queued call that waited in exec() never came back")
-    errors = [e["message"][:300] for e in page.logs() if e["level"] == "SEVERE"]
-    if errors:
-        fail("a queued call that waited in exec() left errors in the console:\n  " + "\n  ".join(errors))
+    report.append("suspending: a queued call waited in exec() and came back")
+
+
+def test_suspend_trap(page, report):
     try:
         page.driver.execute_script("qtLoader.module().nimbraTestUnlistedWait()")
         outcome = "it returned"
@@ -774,8 +783,8 @@ def test_suspending(page, report):
     if "unreachable" not in outcome:
         fail("waiting in a function not built to suspend did not trap (%s): the test page's guard is off"
              % outcome[:200])
-    report.append("suspending: a queued call waited in exec() and came back; a wait under a function not built"
-                  " for it trapped at once (%s)" % outcome.splitlines()[0][:80])
+    report.append("suspending: a wait under a function not built for it trapped at once (%s)"
+                  % outcome.splitlines()[0][:80])
 
 
 def main():

@@ -19,7 +19,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from web_chromium import PAGE, Failure, Page, fail  # noqa: E402
+from web_chromium import PAGE, Failure, Page, fail, no_console_errors  # noqa: E402
 
 SEED = 20261215
 KEYS = {  # name: (key, code, virtual key code, text, modifiers)
@@ -215,9 +215,7 @@ class Monkey:
             url = self.page.driver.current_url
             if not url.startswith(self.page.url):
                 fail("the page went away to %s" % url)
-            errors = [e["message"][:300] for e in self.page.logs() if e["level"] == "SEVERE"]
-            if errors:
-                fail("the page stopped answering, with errors in the browser console:\n  " + "\n  ".join(errors[:10]))
+            no_console_errors(self.page, "the page stopped answering, with errors in the browser console")
             fail("the page stopped answering: a suspended exec() that nothing ends")
         self.state = json.loads(answer[0])
         self.stats["most windows"] = max(self.stats["most windows"], len(self.state["windows"]))
@@ -250,14 +248,10 @@ def main():
             time.sleep(0.03)
             monkey.settle()
             # The console after every event, so that a fault is pinned to the event that made it.
-            errors = [e for e in page.logs() if e["level"] == "SEVERE"]
-            if errors:
-                fail("errors in the browser console:\n" + "\n".join("  " + e["message"][:300] for e in errors[:10]))
+            no_console_errors(page)
             if n % 500 == 499:
                 page.shot("monkey-%d" % (n + 1))
-        errors = [e for e in page.logs() if e["level"] == "SEVERE"]
-        if errors:
-            fail("errors in the browser console:\n" + "\n".join("  " + e["message"][:300] for e in errors[:10]))
+        no_console_errors(page)
         s = monkey.stats
         print("web random events: %d from seed %d in %.0f s kept every rule; %d message boxes answered,"
               " up to %d windows on show at once, probe %.1f ms on average, %d probes found it suspended in exec()"
