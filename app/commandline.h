@@ -1,5 +1,5 @@
 #pragma once
-#include "app/startscreen.h"
+#include "app/screen/startscreen.h"
 
 #include <QMargins>
 #include <QString>

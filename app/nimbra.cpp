@@ -5,7 +5,7 @@
 #include "app/frmmenu.h"
 #include "app/platform.h"
 #include "app/singleinstance.h"
-#include "app/speech.h"
+#include "app/speech/speech.h"
 #include "ui/messages.h"
 
 #include <QApplication>

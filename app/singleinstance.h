@@ -21,10 +21,9 @@ public:
 
 private:
     QString m_path;
-#ifndef __EMSCRIPTEN__  // a browser tab holds no lock (singleinstance_web.cpp)
+    // The desktop's lock (app/desktop/); a browser tab holds none (app/web/).
     int m_fd = -1;
     void* m_handle = nullptr;
-#endif
 };
 
 } // namespace nimbra::app

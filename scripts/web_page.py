@@ -15,7 +15,7 @@ and index.html names exactly those. A browser therefore never joins the .js of o
 another, whatever its HTTP cache holds or however far a server's copy of a new build has got.
 
 --label writes TEXT (up to 16 characters) into the test program's label (a test build's
-state hook reports it, platform_web.cpp) and at the end of its .js, so that two builds of one
+state hook reports it, app/web/testhooks.cpp) and at the end of its .js, so that two builds of one
 test program differ in both files and a test can tell which of each ran.
 """
 import argparse

@@ -1,9 +1,9 @@
-// What the page's screen-reader mirror is told of a window (app/web_accessibility.cpp): the
+// What the page's screen-reader mirror is told of a window (app/web/description.cpp): the
 // description is built from the same accessible interfaces Orca reads, so it is checked here
 // on the real windows, offscreen; the browser test reads what the page makes of it.
 #include "activities/fattori/frmdue.h"
 #include "activities/ingredienti/frmtre.h"
-#include "app/web_accessibility.h"
+#include "app/web/description.h"
 
 #include <QAccessible>
 #include <QJsonArray>

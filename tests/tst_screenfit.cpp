@@ -2,7 +2,7 @@
 // wholly on the screen's work area.
 #include "app/activitywindows.h"
 #include "app/frmmenu.h"
-#include "app/startscreen.h"
+#include "app/screen/startscreen.h"
 #include "ui/form.h"
 
 #include <QApplication>

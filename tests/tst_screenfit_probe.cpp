@@ -1,7 +1,7 @@
 // What the board start measures, with the real first application object Qt makes before the
 // program's own: the offscreen platform, given monitors by a configuration file, stands in for
 // a desktop's wiring. No application object may exist here, as in main() at that moment.
-#include "app/startscreen.h"
+#include "app/screen/startscreen.h"
 
 #include <QByteArray>
 #include <QFile>

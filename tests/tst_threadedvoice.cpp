@@ -2,7 +2,7 @@
 // for the service behind it: every call lands on the worker's own thread, an open asked for is
 // always answered (even when its text was cut before it left), only the latest text is said,
 // a missing service is tried again on the next use, and the status follows the worker.
-#include "app/threadedvoice.h"
+#include "app/speech/threadedvoice.h"
 
 #include <QCoreApplication>
 #include <QMutex>

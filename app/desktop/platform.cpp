@@ -1,4 +1,3 @@
-#ifndef __EMSCRIPTEN__
 #include "app/platform.h"
 
 namespace nimbra::app {
@@ -22,4 +21,3 @@ bool readAloudAsked()
 }
 
 } // namespace nimbra::app
-#endif

@@ -1,5 +1,4 @@
-// The desktop lock; a browser page has none (singleinstance_web.cpp).
-#ifndef __EMSCRIPTEN__
+// The desktop lock; a browser page has none (app/web/singleinstance.cpp).
 #include "app/singleinstance.h"
 
 #include <QDir>
@@ -115,4 +114,3 @@ bool SingleInstance::acquire()
 }
 
 } // namespace nimbra::app
-#endif

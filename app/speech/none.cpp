@@ -1,5 +1,4 @@
-#if !defined(NIMBRA_SPEECHD) && !defined(NIMBRA_SAPI) && !defined(NIMBRA_WEB_SPEECH)
-#include "app/speech.h"
+#include "app/speech/speech.h"
 
 namespace nimbra::app {
 
@@ -10,4 +9,3 @@ std::unique_ptr<ui::Voice> createPlatformVoice()
 }
 
 } // namespace nimbra::app
-#endif

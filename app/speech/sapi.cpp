@@ -1,6 +1,5 @@
-#ifdef NIMBRA_SAPI
-#include "app/speech.h"
-#include "app/threadedvoice.h"
+#include "app/speech/speech.h"
+#include "app/speech/threadedvoice.h"
 
 #include <QTimer>
 
@@ -162,4 +161,3 @@ std::unique_ptr<ui::Voice> createPlatformVoice()
 }
 
 } // namespace nimbra::app
-#endif

@@ -5,10 +5,10 @@
 
 namespace nimbra::app {
 
-// The platform's own speech service behind the voice seam: speech-dispatcher on Linux
-// (speech_speechd.cpp), SAPI 5 on Windows (speech_sapi.cpp), the Web Speech API in a page
-// (speech_web.cpp); a silent voice where there is none (speech_none.cpp). Making it opens
-// nothing: the service is asked on first use.
+// The platform's own speech service behind the voice seam, one file per service, the build
+// choosing which: speech-dispatcher on Linux (speechd.cpp), SAPI 5 on Windows (sapi.cpp), the
+// Web Speech API in a page (web.cpp); a silent voice where there is none (none.cpp). Making it
+// opens nothing: the service is asked on first use.
 std::unique_ptr<ui::Voice> createPlatformVoice();
 
 } // namespace nimbra::app

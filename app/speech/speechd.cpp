@@ -1,6 +1,5 @@
-#ifdef NIMBRA_SPEECHD
-#include "app/speech.h"
-#include "app/threadedvoice.h"
+#include "app/speech/speech.h"
+#include "app/speech/threadedvoice.h"
 
 #include <QMutex>
 
@@ -191,4 +190,3 @@ std::unique_ptr<ui::Voice> createPlatformVoice()
 }
 
 } // namespace nimbra::app
-#endif

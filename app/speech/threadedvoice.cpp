@@ -1,5 +1,4 @@
-#if defined(NIMBRA_SPEECHD) || defined(NIMBRA_SAPI)
-#include "app/threadedvoice.h"
+#include "app/speech/threadedvoice.h"
 
 #include <QMetaObject>
 #include <QThread>
@@ -87,4 +86,3 @@ void ThreadedVoice::setStatus(Status status)
 }
 
 } // namespace nimbra::app
-#endif

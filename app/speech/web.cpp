@@ -1,5 +1,4 @@
-#ifdef NIMBRA_WEB_SPEECH
-#include "app/speech.h"
+#include "app/speech/speech.h"
 
 #include <QTimer>
 
@@ -270,4 +269,3 @@ EMSCRIPTEN_BINDINGS(nimbra_speech)
 {
     emscripten::function("nimbraSpeechEvent", &nimbra::app::speechEvent);
 }
-#endif

@@ -1,4 +1,3 @@
-#ifdef __EMSCRIPTEN__
 #include "app/singleinstance.h"
 
 namespace nimbra::app {
@@ -13,4 +12,3 @@ bool SingleInstance::acquire()
 }
 
 } // namespace nimbra::app
-#endif

@@ -1,7 +1,7 @@
-#if defined(__EMSCRIPTEN__) && defined(NIMBRA_WEB_TEST_HOOK)
 // Test builds of the page only: the program's own rules, checked from inside it after every
 // event of the browser's random-event test (tests/web_monkey.py), as the desktop random-event
 // test checks them. It reads and never changes anything.
+#include "app/web/testhooks.h"
 #include "state/quizstate.h"
 #include "ui/anibutton.h"
 #include "ui/elements.h"
@@ -127,8 +127,6 @@ QString brokenRule()
 
 } // namespace
 
-// Bound to the page beside the state hook in platform_web.cpp: a binding of its own here would
-// sit in an object nothing references, which the linker leaves out of the static library.
 std::string testChecks()
 {
     return brokenRule().toStdString();
@@ -162,4 +160,3 @@ void unlistedWait()
 {
     nimbra::app::waitAMoment();
 }
-#endif

@@ -1,6 +1,6 @@
 "use strict";
 // The program draws everything on one canvas, where a screen reader finds nothing. The program
-// (app/web_accessibility.cpp) describes its windows and controls here, and this script keeps a
+// (app/web/mirror.cpp) describes its windows and controls here, and this script keeps a
 // mirror of them in the page, invisible and over the canvas: a dialog per window, one element
 // per control with its role, name, description and states, placed where the control is drawn,
 // so that touch exploration finds it where the child sees it. The mirror takes no pointer input
