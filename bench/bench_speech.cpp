@@ -3,7 +3,7 @@
 // 10 ms timer meanwhile, the first connection (which may start the daemon) included.
 #include "activities/fattori/frmdue.h"
 #include "app/activitywindows.h"
-#include "app/speech.h"
+#include "app/speech/speech.h"
 #include "ui/messages.h"
 #include "ui/reader.h"
 
