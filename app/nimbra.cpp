@@ -31,6 +31,7 @@ int run(QApplication& application, QMargins expectedFrame, bool readAloud)
     ActivityWindows activities(programActivities(), expectedFrame);
     FrmMenu menu(activities);
     prepareMenuWindow(&menu);
+    startScreenReaderSupport();
     menu.load(expectedFrame);
     const int code = application.exec();
     activities.closeAll();

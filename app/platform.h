@@ -16,6 +16,11 @@ void preparePlatform();
 // a resize or a rotation changes what fits, the program running on.
 void prepareMenuWindow(QWidget* menu);
 
+// Screen readers, from the first window on. A desktop needs nothing here: Qt's own bridge
+// (AT-SPI, UI Automation) serves them. A page has none, and keeps a mirror of the windows'
+// accessible trees in its document instead (app/web/mirror.h).
+void startScreenReaderSupport();
+
 // Whether the menu's window shows its icon. A page shows none (the menu has no title bar),
 // so there the thermometer is not drawn for it at all, which shortens the start.
 bool menuIconShown();

@@ -1,6 +1,7 @@
 // The command line, read before the application object exists: what each set of arguments
 // asks for, the scale it gives, the text it prints and the exit status.
 #include "app/commandline.h"
+#include "app/messagehandler.h"
 
 #include <QTest>
 
@@ -24,6 +25,7 @@ private slots:
     void fittingScale();
     void chooseScale_data();
     void chooseScale();
+    void messageHandlersNestAndComeBack();
 };
 
 void TestCommandLine::parse_data()
@@ -288,6 +290,46 @@ void TestCommandLine::chooseScale()
         const QString named = warning.section(QLatin1Char(' '), -1).trimmed().replace(QLatin1Char(','), QLatin1Char('.'));
         QCOMPARE(named.toDouble(), *choice.factor);
     }
+}
+
+namespace {
+QStringList g_heard;
+void outermost(QtMsgType, const QMessageLogContext&, const QString& m) { g_heard << QStringLiteral("outermost:") + m; }
+void keepsAll(QtMsgType, const QMessageLogContext&, const QString& m) { g_heard << QStringLiteral("outer:") + m; }
+void passesOn(QtMsgType type, const QMessageLogContext& context, const QString& m)
+{
+    if (m.startsWith(QLatin1String("quiet")))
+        g_heard << QStringLiteral("inner:") + m;
+    else
+        nimbra::app::ScopedMessageHandler::passOn(type, context, m);
+}
+} // namespace
+
+// The start-up probe and the page's change of scale each quiet Qt for a moment: what they do not
+// keep goes to the handler before them, and that handler is back when they end, early or not.
+void TestCommandLine::messageHandlersNestAndComeBack()
+{
+    const QtMessageHandler before = qInstallMessageHandler(outermost);
+    g_heard.clear();
+    {
+        const nimbra::app::ScopedMessageHandler outer(keepsAll);
+        {
+            const nimbra::app::ScopedMessageHandler inner(passesOn);
+            qWarning("quiet 1");
+            qWarning("loud 1");
+        }
+        qWarning("after inner");
+        [&] {
+            const nimbra::app::ScopedMessageHandler early(passesOn);
+            return;  // a scope left early puts its predecessor back all the same
+        }();
+        qWarning("after early");
+    }
+    qWarning("after all");
+    qInstallMessageHandler(before);
+    QCOMPARE(g_heard, (QStringList{QStringLiteral("inner:quiet 1"), QStringLiteral("outer:loud 1"),
+                                   QStringLiteral("outer:after inner"), QStringLiteral("outer:after early"),
+                                   QStringLiteral("outermost:after all")}));
 }
 
 QTEST_GUILESS_MAIN(TestCommandLine)

@@ -6,6 +6,8 @@ void preparePlatform() {}
 
 void prepareMenuWindow(QWidget*) {}
 
+void startScreenReaderSupport() {}
+
 bool menuIconShown()
 {
     return true;

@@ -1,5 +1,6 @@
 // The start screen wherever Qt itself can be asked before the program's application object
 // exists (X11, and any other desktop but Windows).
+#include "app/messagehandler.h"
 #include "app/screen/frame.h"
 #include "app/screen/startscreen.h"
 
@@ -54,8 +55,8 @@ std::optional<StartScreen> measureStartScreen()
     const QByteArray userFactor = qgetenv("QT_SCALE_FACTOR");
     qunsetenv("QT_SCALE_FACTOR");
     std::optional<StartScreen> result;
-    const QtMessageHandler previous = qInstallMessageHandler(holdBack);
     {
+        const ScopedMessageHandler quiet(holdBack);
         int argc = 1;
         char name[] = "nimbra";
         char* argv[] = {name, nullptr};
@@ -71,7 +72,6 @@ std::optional<StartScreen> measureStartScreen()
             result = startScreenOf(screen, frame);
         }
     }
-    qInstallMessageHandler(previous);
     heldBack().clear();
     if (!userFactor.isNull())
         qputenv("QT_SCALE_FACTOR", userFactor);

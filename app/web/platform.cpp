@@ -1,3 +1,4 @@
+#include "app/messagehandler.h"
 #include "app/platform.h"
 #include "app/screen/startscreen.h"
 #include "app/web/mirror.h"
@@ -49,12 +50,10 @@ double viewportScale()
     return width > 0 && height > 0 ? fitScale(width, height) : g_scale;
 }
 
-QtMessageHandler g_defaultMessages = nullptr;
-
 void quietAboutFactor(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (!message.startsWith(QLatin1String("QHighDpiScaling::setFactor")))
-        g_defaultMessages(type, context, message);
+        ScopedMessageHandler::passOn(type, context, message);
 }
 
 // A resize or a rotation of the page: the program takes the new fit where it stands, answers
@@ -66,9 +65,10 @@ void refit()
         g_scale = scale;
         // Qt asks for the factor before any window exists, and says so on the console: here
         // every window is placed again right after.
-        g_defaultMessages = qInstallMessageHandler(quietAboutFactor);
-        QHighDpiScaling::setGlobalFactor(scale);
-        qInstallMessageHandler(g_defaultMessages);
+        {
+            const ScopedMessageHandler quiet(quietAboutFactor);
+            QHighDpiScaling::setGlobalFactor(scale);
+        }
         // The canvas' pixel size follows from the factor when the factor is below 1: let the
         // platform measure the page again (which calls here once more, at the same scale).
         // Full-page windows follow the page by themselves.
@@ -124,6 +124,10 @@ void prepareMenuWindow(QWidget* menu)
     // The page's size reaches the program as the screen's.
     if (QScreen* screen = QGuiApplication::primaryScreen())
         QObject::connect(screen, &QScreen::geometryChanged, menu, [] { refit(); });
+}
+
+void startScreenReaderSupport()
+{
     installPageAccessibility();
 }
 
