@@ -21,9 +21,10 @@ public:
 
 private:
     QString m_path;
-    // The desktop's lock (app/desktop/); a browser tab holds none (app/web/).
-    int m_fd = -1;
-    void* m_handle = nullptr;
+    // The desktop's lock (app/desktop/): a file on Unix, a mutex on Windows; a browser tab
+    // holds none (app/web/).
+    [[maybe_unused]] int m_fd = -1;
+    [[maybe_unused]] void* m_handle = nullptr;
 };
 
 } // namespace nimbra::app
