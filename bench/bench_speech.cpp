@@ -4,87 +4,42 @@
 #include "activities/fattori/frmdue.h"
 #include "app/activitywindows.h"
 #include "app/speech/speech.h"
-#include "ui/messages.h"
+#include "app/speech/threadedvoice.h"
+#include "bench/benchkit.h"
 #include "ui/reader.h"
 
-#include <QApplication>
-#include <QElapsedTimer>
-#include <QMouseEvent>
 #include <QMutex>
-#include <QTimer>
 
 #include <algorithm>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 using namespace nimbra;
-
-namespace {
-
-class SilentMessages : public ui::MessageService {
-public:
-    ui::MsgAnswer show(QWidget*, const ui::Message&) override { return ui::MsgAnswer::Ok; }
-};
-
-// Waits, with the event loop running, until `done` holds or the time is up.
-bool waitFor(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    return done();
-}
-
-} // namespace
+using bench::waitFor;
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ui::setMessageService(std::make_unique<SilentMessages>());
-    const int runs = argc > 1 ? std::max(3, atoi(argv[1])) : 31;
-
-    // The window's thread: a 10 ms timer, and the longest gap between two of its ticks.
-    QElapsedTimer clock;
-    clock.start();
-    qint64 last = -1, longest = 0;
-    // The window thread's own processor time over that longest gap: a gap it spent working
-    // is its own; one it spent ready but unscheduled is the machine's.
-    qint64 lastCpu = 0, longestCpu = 0;
-    const auto threadCpu = [] {
-        timespec t{};
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-        return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
-    };
-    QTimer tick;
-    tick.setTimerType(Qt::PreciseTimer);
-    tick.setInterval(10);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        const qint64 now = clock.nsecsElapsed(), cpu = threadCpu();
-        if (last >= 0 && now - last > longest) {
-            longest = now - last;
-            longestCpu = cpu - lastCpu;
-        }
-        last = now;
-        lastCpu = cpu;
-    });
-    tick.start();
+    bench::BenchApp app(argc, argv);
+    const int runs = app.runs();
+    // The window's thread: the longest gap between two ticks of a 10 ms timer.
+    bench::GuiGapMeter gaps;
 
     ui::Reader& reader = ui::reader();
-    reader.setVoice(app::createPlatformVoice());
-    // Stamped where the service took the text, whichever thread that is.
+    // Stamped on the voice's own thread the moment the service took the text: the delivered
+    // signal reaches the window's thread only after what waits in its queue.
     std::vector<qint64> delivered;
     QMutex lock;
-    QObject::connect(
-        &reader.voice(), &ui::Voice::delivered, &reader.voice(),
-        [&] {
-            QMutexLocker hold(&lock);
-            delivered.push_back(clock.nsecsElapsed());
-        },
-        Qt::DirectConnection);
+    std::unique_ptr<ui::Voice> voice = app::createPlatformVoice();
+    auto* threaded = dynamic_cast<app::ThreadedVoice*>(voice.get());
+    if (!threaded) {
+        std::printf("Lettura ad alta voce: il servizio vocale di questa piattaforma non ha un thread suo\n");
+        return 1;
+    }
+    threaded->setDeliveryProbe([&](int) {
+        QMutexLocker hold(&lock);
+        delivered.push_back(gaps.now());
+    });
+    reader.setVoice(std::move(voice));
     const auto anyDelivered = [&] {
         QMutexLocker hold(&lock);
         return !delivered.empty();
@@ -95,29 +50,20 @@ int main(int argc, char* argv[])
     auto* due = static_cast<fattori::FrmDue*>(activities.open(1));
     ui::AniButton* controlla = due->button("AniPushButton1");
     const QPointF at = controlla->rect().center();
-    const auto clickControlla = [&] {
-        QMouseEvent press(QEvent::MouseButtonPress, at, controlla->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton,
-                          Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, controlla->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
-                            Qt::NoModifier);
-        QApplication::sendEvent(controlla, &press);
-        QApplication::sendEvent(controlla, &release);
-    };
+    const auto clickControlla = [&] { bench::click(controlla, at); };
     // The same clicks with the switch off: what the window's own work costs (the faces are
     // drawn the first time here), for comparison.
     waitFor([] { return false; }, 300);
-    longest = 0;
-    last = -1;
+    gaps.reset();
     for (int i = 0; i < 14; ++i) {
         due->Label3_Click(i % 7);
         clickControlla();
         waitFor([] { return false; }, 50);
     }
-    const double silentStall = double(longest) / 1e6;
-    longest = 0;
-    last = -1;
+    const double silentStall = gaps.longestMs();
+    gaps.reset();
     // The switch turned on and the question read: the first connection happens meanwhile.
-    const qint64 start = clock.nsecsElapsed();
+    const qint64 start = gaps.now();
     reader.setOn(true);
     due->readQuestion();
     if (!waitFor([&] { return reader.voice().status() != ui::Voice::Status::Unknown && anyDelivered(); }, 20000)
@@ -128,9 +74,8 @@ int main(int argc, char* argv[])
     }
     const double firstMs = double(delivered.front() - start) / 1e6;
     waitFor([] { return false; }, 300);
-    const double connectStall = double(longest) / 1e6, connectCpu = double(longestCpu) / 1e6;
-    longest = 0;
-    last = -1;
+    const double connectStall = gaps.longestMs(), connectCpu = gaps.longestCpuMs();
+    gaps.reset();
 
     std::vector<double> latencies;
     for (int i = 0; i < runs; ++i) {
@@ -139,7 +84,7 @@ int main(int argc, char* argv[])
             QMutexLocker hold(&lock);
             delivered.clear();
         }
-        const qint64 before = clock.nsecsElapsed();
+        const qint64 before = gaps.now();
         clickControlla();
         if (!waitFor(anyDelivered, 2000)) {
             std::printf("Lettura ad alta voce: il verdetto non è arrivato al servizio vocale\n");
@@ -151,7 +96,7 @@ int main(int argc, char* argv[])
     std::sort(latencies.begin(), latencies.end());
     const double median = latencies[latencies.size() / 2], worst = latencies.back();
     const double p90 = latencies[latencies.size() * 9 / 10];
-    const double clickStall = double(longest) / 1e6, clickCpu = double(longestCpu) / 1e6;
+    const double clickStall = gaps.longestMs(), clickCpu = gaps.longestCpuMs();
     const double stall = std::max(connectStall, clickStall);
 
     std::printf("Lettura ad alta voce (%s)\n", qPrintable(reader.voice().description()));

@@ -2,14 +2,13 @@
 // each also as a ratio to building and painting the floor window in the same process.
 #include "app/activitywindows.h"
 #include "app/frmmenu.h"
+#include "bench/benchkit.h"
 #include "ui/anibutton.h"
 #include "ui/form.h"
-#include "ui/messages.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QPixmap>
 
 #include <algorithm>
@@ -20,11 +19,6 @@
 using namespace nimbra;
 
 namespace {
-
-class SilentMessages : public ui::MessageService {
-public:
-    ui::MsgAnswer show(QWidget*, const ui::Message&) override { return ui::MsgAnswer::Ok; }
-};
 
 double medianMs(int runs, const std::function<void()>& work)
 {
@@ -46,23 +40,12 @@ void showAndPaint(QWidget* w)
     QCoreApplication::processEvents();
 }
 
-void click(QWidget* w, QPointF at)
-{
-    QMouseEvent press(QEvent::MouseButtonPress, at, w->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
-    QMouseEvent release(QEvent::MouseButtonRelease, at, w->mapToGlobal(at), Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
-    QApplication::sendEvent(w, &press);
-    QApplication::sendEvent(w, &release);
-}
-
 } // namespace
 
 int main(int argc, char* argv[])
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    ui::setMessageService(std::make_unique<SilentMessages>());
-    const int runs = argc > 1 ? std::max(3, atoi(argv[1])) : 31;
+    bench::BenchApp app(argc, argv);
+    const int runs = app.runs();
 
     // Warm-up: the first window of a process pays for the fonts, the style and the artwork
     // once; every later opening is what the child waits for.
@@ -164,7 +147,7 @@ int main(int argc, char* argv[])
         ui::Label* box = due->label("Label3", 2);
         if (box) {
             const double ms = medianMs(runs, [&] {
-                click(due, QRectF(box->geometry()).center());
+                bench::click(due, QRectF(box->geometry()).center());
                 QCoreApplication::processEvents();
             });
             row("FrmDue: box click + repaint", {ms, floor});

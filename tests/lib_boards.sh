@@ -1,7 +1,13 @@
-# What the board tests share: one start of the program under --scala, its menu and each
-# activity opened from it checked against the part of the screen the board shows.
-# Sourced by tests/xvfb_boards.sh and tests/xvfb_classroom.sh, after lib_xvfb.sh and xvfb_start;
-# needs NIMBRA and OUT, and SW, SH (the screen the windows should fill) and AREA before a start.
+# What the board tests share: their start (the program and the output folder from the command
+# line, the first X server), one start of the program under --scala, its menu and each activity
+# opened from it checked against the part of the screen the board shows.
+# Sourced by tests/xvfb_boards.sh and tests/xvfb_classroom.sh with their arguments
+# (<nimbra> [output dir]); SW, SH (the screen the windows should fill) and AREA before a start.
+NIMBRA=$1; OUT=${2:-$(mktemp -d)}; mkdir -p "$OUT"
+SRC=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+source "$SRC/tests/lib_xvfb.sh"
+xvfb_start
+
 PANEL=40
 # Each screen size is a server of its own; the first one only lends the test its set-up.
 new_screen() {  # WxH

@@ -3,6 +3,7 @@
 // found are printed. MONKEY_EVENTS and MONKEY_SEED change the length and the seed.
 #include "app/activitywindows.h"
 #include "app/frmmenu.h"
+#include "app/selfcheck.h"
 #include "state/quizstate.h"
 #include "state/random.h"
 #include "support/driver.h"
@@ -95,13 +96,6 @@ public:
 
 const QString kIngredienteMime = QStringLiteral("application/x-nimbra-ingrediente");
 
-const QStringList kIngredienti = {
-    QStringLiteral("Altitudine"), QStringLiteral("Latitudine"), QStringLiteral("Vicinanza al mare"),
-    QStringLiteral("Distanza dal mare"), QStringLiteral("Catene montuose"), QStringLiteral("Esposizione al sole"),
-    QStringLiteral("Copertura vegetale"), QStringLiteral("Vulcani"), QStringLiteral("Presenza di animali"),
-    QStringLiteral("Vie di comunicazione"), QStringLiteral("Vicinanza ai fiumi"), QStringLiteral("Longitudine"),
-};
-
 // One run of the program: the menu, its activity windows and the shared state from scratch.
 class Program {
 public:
@@ -135,6 +129,8 @@ public:
     test::RecordingVoice* voice = nullptr;
     QPointer<ui::Form> watchedPot;
     QString choiceAfterButton;
+    // The program's own rules, from its state; those about what an event did are checked here.
+    app::SelfCheck rules;
 
 private:
     std::optional<QString> check(const Event& e, int totalBefore, const QStringList& potBefore);
@@ -391,26 +387,13 @@ std::optional<QString> Program::check(const Event& e, int totalBefore, const QSt
 {
     if (!choiceAfterButton.isEmpty())
         return std::exchange(choiceAfterButton, QString());
-    // The reading mark lies only on a shown control of a window on screen, and only while
+    if (QString broken = rules.brokenRule(); !broken.isEmpty())
+        return broken;
+    // The reading mark, which lies only on a control on screen, lies there only while
     // something is being heard.
-    if (QObject* marked = ui::reader().marked()) {
-        const auto* element = qobject_cast<ui::Element*>(marked);
-        const auto* button = qobject_cast<ui::AniButton*>(marked);
-        const bool onScreen = element ? element->isVisible() : button && button->isVisible();
-        if (!onScreen)
-            return QStringLiteral("the reading mark stays on %1, which is not on screen").arg(marked->objectName());
-        if (voice && !voice->speaking())
-            return QStringLiteral("the reading mark stays on %1 with nothing heard").arg(marked->objectName());
-    }
-    if (menu && menu->button("ChkLeggi")->isChecked() != ui::reader().isOn())
-        return QStringLiteral("the switch shows %1 while the voice is %2")
-            .arg(menu->button("ChkLeggi")->isChecked()).arg(ui::reader().isOn());
+    if (QObject* marked = ui::reader().marked(); marked && voice && !voice->speaking())
+        return QStringLiteral("the reading mark stays on %1 with nothing heard").arg(marked->objectName());
     const state::QuizState& q = state::quiz();
-    if (!q.Controllato.isEmpty() && q.Controllato != state::SI && q.Controllato != state::NO)
-        return QStringLiteral("Controllato is \"%1\"").arg(q.Controllato);
-    for (int16_t v : {q.NumCorretti, q.NumErrati, q.NumGiustiParziali, q.NumErratiParziali, q.ErroriDiFila})
-        if (v < 0)
-            return QStringLiteral("a counter is negative");
 
     // The score grows only by a verdict and drops only to 0.
     const int total = q.NumCorretti + q.NumErrati;
@@ -421,33 +404,12 @@ std::optional<QString> Program::check(const Event& e, int totalBefore, const QSt
     if (delta != 0 && total != 0 && !verdict)
         return QStringLiteral("the score moved by %1 in window %2").arg(delta).arg(e.window);
 
-    static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
     for (int i = 0; i < activities->count(); ++i) {
         ui::Form* f = activities->window(i);
         if (!f)
             continue;
-        const auto visible = [&](const char* name) {
-            int n = 0;
-            f->array<QObject>(name).forEach([&](int, QObject* c) { n += !test::isHidden(c); });
-            return n;
-        };
-        ui::Picture* smile = f->picture("Image3");
-        ui::Picture* frown = f->picture("Image4");
-        if (smile && frown && !smile->isHidden() && !frown->isHidden())
-            return QStringLiteral("both faces visible in %1").arg(f->objectName());
-        if (i == 0 && f->label("LBLProblema", 0) && visible("LBLProblema") != 1)
-            return QStringLiteral("In viaggio shows %1 questions").arg(visible("LBLProblema"));
-        if (i == 1 && visible("LBLProblema") > 1)
-            return QStringLiteral("Fattori climatici shows %1 factor names").arg(visible("LBLProblema"));
-        if (i == 1 && visible("Label9") > 1)
-            return QStringLiteral("Fattori climatici shows %1 marks").arg(visible("Label9"));
         if (i == 2) {
-            if (QWidget* help = f->button("AniPushButton3"); help && !help->isHidden())
-                return QStringLiteral("help button visible in the pot window");
             const QStringList pot = potOf(f);
-            for (const QString& c : pot)
-                if (!c.isEmpty() && !kIngredienti.contains(c))
-                    return QStringLiteral("pot place holds \"%1\"").arg(c);
             if (pot.size() == 7 && potBefore.size() == 7 && pot.count(QString()) < potBefore.count(QString()))
                 ++stats.fills;
             if (e.type == Type::Drop && e.window == 2 && potBefore.size() == 7 && pot.size() == 7) {
@@ -456,66 +418,14 @@ std::optional<QString> Program::check(const Event& e, int totalBefore, const QSt
                     if (pot[k] != potBefore[k] && k != firstEmpty)
                         return QStringLiteral("a drop filled place %1, not the first empty %2").arg(k).arg(firstEmpty);
             }
-            // However it goes in (drop, click after a chosen card, key, screen reader), an
-            // ingredient fills the first empty place, one at a time.
-            if (potBefore.size() == 7 && pot.size() == 7) {
-                int filled = 0;
-                for (int k = 0; k < 7; ++k) {
-                    if (!potBefore[k].isEmpty() || pot[k].isEmpty())
-                        continue;
-                    if (++filled > 1 || k != potBefore.indexOf(QString()))
-                        return QStringLiteral("place %1 filled out of turn").arg(k);
-                }
-            }
-            // Colours are told in words too, and at most one card is chosen.
-            for (int k = 0; k < 7; ++k) {
-                ui::Label* place = f->label("LblIngr", k);
-                const QRgb c = place->colour().rgb();
-                const QString said = c == qRgb(255, 0, 0) ? QStringLiteral("ripetuto")
-                    : c == qRgb(255, 255, 0)             ? QStringLiteral("sbagliato")
-                    : place->caption().isEmpty()         ? QStringLiteral("vuoto")
-                                                          : QString();
-                if (place->accessibleDescription() != said)
-                    return QStringLiteral("place %1 is %2 but says \"%3\"").arg(k).arg(place->colour().name(), place->accessibleDescription());
-            }
-            int chosen = 0;
-            f->array<ui::Picture>("picOption").forEach([&](int, ui::Picture* p) { chosen += p->isSelected(); });
-            if (chosen > 1)
-                return QStringLiteral("%1 cards chosen at once").arg(chosen);
         }
-        // The keyboard focus is on one shown control of the window's order, or on none.
         stats.focused += f->focusElement() != nullptr;
-        if (ui::Element* focused = f->focusElement()) {
-            if (focused->isHidden() || !focused->isFocusable())
-                return QStringLiteral("the focus is on %1, hidden or not in the order").arg(focused->objectName());
-            for (QAbstractButton* b : f->findChildren<QAbstractButton*>())
-                if (b->hasFocus())
-                    return QStringLiteral("two focus marks in %1").arg(f->objectName());
-        }
-        // Every control the focus can reach has a name, and the focus (or where the window
-        // puts it when it comes back to the front) never rests on the bare window while one shows.
-        QList<QObject*> reachable;
-        for (ui::Element* c : f->keyboardOrder())
-            if (!c->isHidden())
-                reachable << c;
-        for (QAbstractButton* b : f->findChildren<QAbstractButton*>())
-            if (!b->isHidden() && b->isEnabled() && b->focusPolicy() != Qt::NoFocus)
-                reachable << b;
-        for (QObject* c : reachable) {
-            QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(c);
-            if (!iface || iface->text(QAccessible::Name).trimmed().isEmpty())
-                return QStringLiteral("%1 of %2 takes the focus but has no name").arg(c->objectName(), f->objectName());
-        }
-        if (f->focusWidget() == f && !f->windowFocusElement() && !reachable.isEmpty())
-            return QStringLiteral("the focus rests on the bare %1").arg(f->objectName());
-        // Counter labels: plain digits, and a label that changed shows the value just counted.
+        // A counter label that changed shows the value just counted.
         const int16_t values[] = {q.NumCorretti, q.NumErrati, q.NumGiustiParziali, q.NumErratiParziali};
         for (int k = 0; k < 4; ++k) {
             ui::Label* l = f->label("Label7", k);
             if (!l)
                 continue;
-            if (!digits.match(l->caption()).hasMatch())
-                return QStringLiteral("counter %1 of %2 shows \"%3\"").arg(k).arg(f->objectName(), l->caption());
             const QString key = QStringLiteral("%1/%2").arg(i).arg(k);
             const auto it = lastCounters.constFind(key);
             if (it != lastCounters.constEnd() && *it != l->caption() && e.window == i

@@ -10,7 +10,10 @@
 #include "ui/looks.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
+#include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 
 #include <functional>
 
@@ -50,16 +53,43 @@ struct World {
     }
 };
 
-void restOn(ui::Form* form, QPoint at)
+constexpr int kRestMs = ui::AniButton::kRestMs;
+// Qt's coarse timers, which the rests are, fire up to 5 % off their interval either way.
+constexpr int kTimerSlackMs = kRestMs / 20;
+
+// Rests the pointer on a control until its reading starts, and not before the rest was long
+// enough.
+void restOn(QWidget* window, QPoint at, QObject* control)
 {
-    QTest::mouseMove(form, at);
-    QTest::qWait(ui::AniButton::kRestMs + 150);
+    QElapsedTimer rest;
+    rest.start();
+    QTest::mouseMove(window, at);
+    QVERIFY2(QTest::qWaitFor([&] { return ui::reader().marked() == control; }, 5000),
+             qPrintable(QStringLiteral("%1 was not read after a rest").arg(control->objectName())));
+    QVERIFY2(rest.elapsed() >= kRestMs - kTimerSlackMs,
+             qPrintable(QStringLiteral("%1 was read after a rest of %2 ms").arg(control->objectName()).arg(rest.elapsed())));
 }
 
-void restOnButton(ui::AniButton* b)
+void restOn(ui::Form* form, ui::Element* e)
 {
-    QTest::mouseMove(b, b->rect().center());
-    QTest::qWait(ui::AniButton::kRestMs + 150);
+    restOn(form, e->geometry().center(), e);
+}
+
+void restOn(ui::AniButton* b)
+{
+    restOn(b, b->rect().center(), b);
+}
+
+// Waits until a rest begun before the call would have been read: a precise timer due just after
+// the rest's latest firing fires after it, in the same turn of the event loop at the latest.
+void waitPastARest()
+{
+    QTimer witness;
+    witness.setTimerType(Qt::PreciseTimer);
+    witness.setSingleShot(true);
+    QSignalSpy fired(&witness, &QTimer::timeout);
+    witness.start(kRestMs + kTimerSlackMs + 1);
+    QVERIFY(fired.wait(5000));
 }
 
 struct Row {
@@ -101,7 +131,7 @@ const std::vector<Row>& rows()
         {"mouse rests on an effect box",
          [](World& w) {
              auto* d = w.open<fattori::FrmDue>(1);
-             restOn(d, d->label("Label3", 2)->geometry().center());
+             restOn(d, d->label("Label3", 2));
          },
          [](World&) { return QStringList{"Diminuisce la temperatura"}; }, {},
          [](World& w) -> QObject* { return w.due()->label("Label3", 2); }},
@@ -111,14 +141,14 @@ const std::vector<Row>& rows()
              QTest::mouseMove(d, d->label("Label3", 2)->geometry().center());
              QTest::qWait(100);
              QTest::mouseMove(d, QPoint(5, 200));
-             QTest::qWait(ui::AniButton::kRestMs + 150);
+             waitPastARest();
          },
          [](World&) { return QStringList{}; }, {}, nullptr},
         {"a second rest cuts the first",
          [](World& w) {
              auto* d = w.open<fattori::FrmDue>(1);
-             restOn(d, d->label("Label3", 0)->geometry().center());
-             restOn(d, d->label("Label3", 1)->geometry().center());
+             restOn(d, d->label("Label3", 0));
+             restOn(d, d->label("Label3", 1));
          },
          [](World&) { return QStringList{"Riduce le differenze di temperatura", "Frena l'azione dei venti"}; },
          {"Riduce le differenze di temperatura"},
@@ -126,7 +156,7 @@ const std::vector<Row>& rows()
         {"mouse rests on an empty pot place",
          [](World& w) {
              auto* t = w.open<ingredienti::FrmTre>(2);
-             restOn(t, t->label("LblIngr", 2)->geometry().center());
+             restOn(t, t->label("LblIngr", 2));
          },
          [](World&) { return QStringList{"posto 3: vuoto"}; }, {},
          [](World& w) -> QObject* { return w.tre()->label("LblIngr", 2); }},
@@ -175,7 +205,7 @@ const std::vector<Row>& rows()
          [](World& w) {
              w.menu.show();
              QVERIFY(QTest::qWaitForWindowExposed(&w.menu));
-             restOnButton(w.menu.button("AniPushButton1", 1));
+             restOn(w.menu.button("AniPushButton1", 1));
          },
          [](World&) { return QStringList{"Fattori climatici"}; }, {},
          [](World& w) -> QObject* { return w.menu.button("AniPushButton1", 1); }},
@@ -339,7 +369,8 @@ private slots:
         w.menu.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w.menu));
         auto* d = static_cast<fattori::FrmDue*>(w.activities.open(1));
-        restOn(d, d->label("Label3", 2)->geometry().center());
+        QTest::mouseMove(d, d->label("Label3", 2)->geometry().center());
+        waitPastARest();
         test::clickControl(d->button("AniPushButton1"));  // a message box
         test::clickControl(d->button("AniPushButton2"));
         QVERIFY(speech.voice().said.isEmpty());

@@ -1,7 +1,9 @@
 // The worker-thread voice shared by speech-dispatcher and SAPI, with a worker that stands in
 // for the service behind it: every call lands on the worker's own thread, an open asked for is
 // always answered (even when its text was cut before it left), only the latest text is said,
-// a missing service is tried again on the next use, and the status follows the worker.
+// a missing service is tried again on the next use, and the status follows the worker. Every
+// signal of the voice reaches its listeners on the window's thread, whichever thread the
+// service answers on; only the benchmark's probe runs on the worker's.
 #include "app/speech/threadedvoice.h"
 
 #include <QCoreApplication>
@@ -21,6 +23,7 @@ struct Record {
     QMutex lock;
     std::vector<QString> said;
     int opens = 0;
+    QObject* worker = nullptr;  // made on first use
     bool offThread = true;      // every call ran off the window's thread
     bool startedFirst = false;  // the start hook ran before anything else
     std::atomic<bool> available{true};
@@ -82,8 +85,38 @@ private:
 std::unique_ptr<app::ThreadedVoice> makeVoice(Record& r)
 {
     QThread* gui = QThread::currentThread();
-    return std::make_unique<app::ThreadedVoice>([&r, gui] { return new FakeWorker(r, gui); });
+    return std::make_unique<app::ThreadedVoice>([&r, gui] {
+        auto* worker = new FakeWorker(r, gui);
+        r.worker = worker;
+        return worker;
+    });
 }
+
+// Waits until the worker has done all that was asked of it so far, and its news have reached
+// the window's thread.
+void settle(Record& r)
+{
+    QVERIFY(r.worker);
+    QMetaObject::invokeMethod(r.worker, [] {}, Qt::BlockingQueuedConnection);
+    QCoreApplication::sendPostedEvents();
+}
+
+// What a listener connected without a context object hears, and whether it ever ran off the
+// window's thread.
+struct Heard {
+    QList<int> delivered, finished;
+    int statusChanges = 0;
+    bool offWindowThread = false;
+
+    explicit Heard(Voice& voice)
+    {
+        QThread* gui = QThread::currentThread();
+        const auto where = [this, gui] { offWindowThread |= QThread::currentThread() != gui; };
+        QObject::connect(&voice, &Voice::delivered, [this, where](int id) { where(); delivered << id; });
+        QObject::connect(&voice, &Voice::finished, [this, where](int id) { where(); finished << id; });
+        QObject::connect(&voice, &Voice::statusChanged, [this, where] { where(); ++statusChanges; });
+    }
+};
 
 } // namespace
 
@@ -97,7 +130,8 @@ private slots:
             auto voice = makeVoice(r);
             QCOMPARE(voice->status(), Voice::Status::Unknown);
             voice->stop();
-            QTest::qWait(200);
+            // No worker was even made, so nothing can open later.
+            QCOMPARE(r.worker, nullptr);
         }
         QCOMPARE(r.opens, 0);
         QVERIFY(r.startedFirst == false && r.said.empty());
@@ -130,8 +164,15 @@ private slots:
         Record r;
         r.available = available;
         auto voice = makeVoice(r);
-        QList<int> delivered;
-        connect(voice.get(), &Voice::delivered, this, [&](int id) { delivered << id; }, Qt::QueuedConnection);
+        Heard heard(*voice);
+        // The benchmark's probe: on the worker's thread, at the moment itself.
+        QList<int> probed;
+        bool probedOnWorker = true;
+        QThread* gui = QThread::currentThread();
+        voice->setDeliveryProbe([&](int id) {
+            probedOnWorker &= QThread::currentThread() != gui;
+            probed << id;
+        });
         int id = 0;
         QElapsedTimer t;
         t.start();
@@ -146,13 +187,18 @@ private slots:
         // The window's thread was never held up by the slow open.
         QVERIFY2(t.elapsed() < 50, qPrintable(QString::number(t.elapsed())));
         QTRY_COMPARE_WITH_TIMEOUT(int(voice->status()), status, 3000);
-        QTest::qWait(150);
+        settle(r);
         QMutexLocker l(&r.lock);
         QCOMPARE(QStringList(r.said.begin(), r.said.end()), said);
         QCOMPARE(r.opens, opens);
         QVERIFY(r.offThread);
         QVERIFY(r.startedFirst);
-        QCOMPARE(delivered.size(), said.size());
+        QCOMPARE(heard.delivered.size(), said.size());
+        QCOMPARE(heard.finished, heard.delivered);
+        QCOMPARE(heard.statusChanges, 1);
+        QVERIFY(!heard.offWindowThread);
+        QCOMPARE(probed, heard.delivered);
+        QVERIFY(probedOnWorker);
         if (status == int(Voice::Status::Ready))
             QVERIFY(!voice->description().isEmpty());
     }

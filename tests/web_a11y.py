@@ -16,7 +16,7 @@ import time
 
 from a11y_table import RIGHT_INGREDIENTS, WINDOWS, page_role  # noqa: E402 (beside this script)
 from fattori_key import RIGHT_BOX  # noqa: E402
-from web_chromium import PAGE, Failure, Page, close_box, fail, failed, no_console_errors, turn, words  # noqa: E402
+from web_chromium import Page, close_box, fail, no_console_errors, run, turn, words  # noqa: E402
 
 MENU = "NIMBRA"
 FATTORI = "Fattori Climatici"
@@ -346,31 +346,20 @@ def test_scale(page, reader, report):
     reader.wait(lambda t: t.dialog(FATTORI) is None, 5, "the mirror of %r stayed after it closed" % FATTORI)
 
 
-def main():
+def main(report):
     folder, out = sys.argv[1:3]
-    os.makedirs(out, exist_ok=True)
-    report = []
-    page = Page(folder, out)
-    try:
-        page.viewport(*PAGE)
-        page.open()
-        reader = Reader(page)
-        report.append("Qt's accessibility active before the mirror turned it on: %s"
-                      % page.state().get("accessibilityActiveBefore"))
-        test_windows(page, reader, report, out)
-        test_fattori(page, reader, report)
-        test_focus(page, reader, report)
-        close_box(page, FATTORI)
-        test_pot(page, reader, report)
-        test_scale(page, reader, report)
-        no_console_errors(page)
-    except Failure as e:
-        return failed(e, report, page, "a11y-failure")
-    finally:
-        page.close()
-    print("\n".join(report))
-    return 0
+    page = report.open(folder, out)
+    reader = Reader(page)
+    report.append("Qt's accessibility active before the mirror turned it on: %s"
+                  % page.state().get("accessibilityActiveBefore"))
+    test_windows(page, reader, report, out)
+    test_fattori(page, reader, report)
+    test_focus(page, reader, report)
+    close_box(page, FATTORI)
+    test_pot(page, reader, report)
+    test_scale(page, reader, report)
+    no_console_errors(page)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run(main, "a11y-failure"))

@@ -92,6 +92,63 @@ def words(text):
     return " ".join((text or "").split())
 
 
+class Report(list):
+    """What one browser test found, line by line, and the page it is playing: a screenshot of
+    that page is taken at a failure, and it is closed at the end, as is whatever else the test
+    hands to later()."""
+
+    def __init__(self, shot="failure"):
+        super().__init__()
+        self.page = None
+        self.shot = shot
+        self.cleanups = []
+
+    def open(self, folder, out, size=PAGE, start=True, args=()):
+        """A fresh Chromium on the page in `folder` (the page before is closed), its screenshots
+        in `out`; at `size` (width, height; None leaves Chromium's own), the program started and
+        its menu on show unless start is False."""
+        self.close_page()
+        os.makedirs(out, exist_ok=True)
+        self.page = Page(folder, out, args)
+        if size:
+            self.page.viewport(*size)
+        if start:
+            self.page.open()
+        return self.page
+
+    def close_page(self):
+        page, self.page = self.page, None
+        if page is not None:
+            page.close()
+
+    def later(self, cleanup):
+        """Runs `cleanup` at the end, after the page is closed, even when the test failed."""
+        self.cleanups.append(cleanup)
+
+    def close(self):
+        try:
+            self.close_page()
+        finally:
+            while self.cleanups:
+                self.cleanups.pop()()
+
+
+def run(test, shot="failure"):
+    """The main() of every browser test: test(report) plays, appends what it found to the report
+    and raises Failure at the first fault. Prints the report and returns 0; or prints the failure,
+    with a screenshot (`shot`.png) and the last console lines of the page it was playing, and
+    what it had found so far, and returns 1. Use as sys.exit(run(main))."""
+    report = Report(shot)
+    try:
+        test(report)
+    except Failure as e:
+        return failed(e, report, report.page, report.shot)
+    finally:
+        report.close()
+    print("\n".join(report))
+    return 0
+
+
 class Page:
     def __init__(self, folder, out, args=()):
         self.out = out
@@ -787,28 +844,14 @@ def test_suspend_trap(page, report):
                   % outcome.splitlines()[0][:80])
 
 
-def main():
-    if sys.argv[1:] == ["--scales"]:
-        print(" ".join(linux_scales()))
-        return 0
+def main(report):
     shipped, testing, linux_dir, out = sys.argv[1:5]
-    os.makedirs(out, exist_ok=True)
-    report = []
-    for folder, run in [(testing, lambda p: play(p, linux_dir, report)),
-                        (shipped, lambda p: test_offline(p, linux_dir, report))]:
-        page = Page(folder, out)
-        try:
-            page.viewport(*PAGE)
-            if folder == testing:
-                page.open()
-            run(page)
-        except Failure as e:
-            return failed(e, report, page)
-        finally:
-            page.close()
-    print("\n".join(report))
-    return 0
+    play(report.open(testing, out), linux_dir, report)
+    test_offline(report.open(shipped, out, start=False), linux_dir, report)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    if sys.argv[1:] == ["--scales"]:
+        print(" ".join(linux_scales()))
+        sys.exit(0)
+    sys.exit(run(main))

@@ -36,7 +36,7 @@ xvfb_stop
 # Chromium gets no X display: headless, it then draws WebGL in software.
 env -u DISPLAY /usr/bin/python3 "$HERE/web_chromium.py" "$WEB" "$WEBTEST" "$OUT" "$OUT" \
   || fail "the browser tests failed (screenshots in $OUT)"
-env -u DISPLAY /usr/bin/python3 "$HERE/web_specchio.py" || fail "the page's mirror script failed on its own"
+env -u DISPLAY /usr/bin/python3 "$HERE/web_specchio.py" "$OUT" || fail "the page's mirror script failed on its own"
 env -u DISPLAY /usr/bin/python3 "$HERE/web_a11y.py" "$WEBTEST" "$OUT" \
   || fail "the browser's accessibility tests failed (trees and screenshots in $OUT)"
 # A real screen reader: Orca listening to a windowed Chromium under Xvfb.

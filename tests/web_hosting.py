@@ -25,7 +25,7 @@ import zipfile
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 sys.path.insert(0, HERE)
-from web_chromium import PAGE, Failure, Page, fail, failed, test_activities, wait_menu_pixels  # noqa: E402
+from web_chromium import PAGE, Failure, Page, fail, run, test_activities, wait_menu_pixels  # noqa: E402
 
 
 def make_build(test_page, out, label):
@@ -268,31 +268,24 @@ class Builds(dict):
     pass
 
 
-def main():
+def main(report):
     test_page, zip_path, linux_dir, out = sys.argv[1:5]
     os.makedirs(out, exist_ok=True)
-    report = []
     site = Site(out)
+    report.later(site.close)
     scratch = tempfile.mkdtemp(prefix="nimbra-builds-")
-    try:
-        builds = Builds()
-        builds.stamps = {}
-        for label in "AB":
-            builds[label] = os.path.join(scratch, label)
-            builds.stamps[label] = make_build(test_page, builds[label], label)
-        same_dates(builds["B"], builds["A"])
-        test_path(site, builds, report)
-        test_update(site, builds, report, left_open=False)
-        test_update(site, builds, report, left_open=True)
-        test_zip(site, zip_path, linux_dir, report)
-    except Failure as e:
-        return failed(e, report)
-    finally:
-        site.close()
-        shutil.rmtree(scratch, ignore_errors=True)
-    print("\n".join(report))
-    return 0
+    report.later(lambda: shutil.rmtree(scratch, ignore_errors=True))
+    builds = Builds()
+    builds.stamps = {}
+    for label in "AB":
+        builds[label] = os.path.join(scratch, label)
+        builds.stamps[label] = make_build(test_page, builds[label], label)
+    same_dates(builds["B"], builds["A"])
+    test_path(site, builds, report)
+    test_update(site, builds, report, left_open=False)
+    test_update(site, builds, report, left_open=True)
+    test_zip(site, zip_path, linux_dir, report)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run(main))

@@ -19,7 +19,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from web_chromium import PAGE, Failure, Page, fail, no_console_errors  # noqa: E402
+from web_chromium import PAGE, Failure, fail, no_console_errors, run  # noqa: E402
 
 SEED = 20261215
 KEYS = {  # name: (key, code, virtual key code, text, modifiers)
@@ -223,21 +223,18 @@ class Monkey:
             fail("the program's own check failed: " + answer[1])
 
 
-def main():
+def main(report):
     parser = argparse.ArgumentParser()
     parser.add_argument("page")
     parser.add_argument("out")
     parser.add_argument("--events", type=int, default=2000)
     parser.add_argument("--seed", type=int, default=SEED)
     args = parser.parse_args()
-    os.makedirs(args.out, exist_ok=True)
 
-    page = Page(args.page, args.out)
+    page = report.open(args.page, args.out)
     done = []
     started = time.monotonic()
     try:
-        page.viewport(*PAGE)
-        page.open()
         if not page.driver.execute_script("const m = qtLoader.module(); return typeof m.nimbraTestChecks === 'function'"
                                           " && typeof m.nimbraAsyncify === 'object'"):
             fail("the test build has no nimbraTestChecks or shows no Asyncify state: its checks are not linked in")
@@ -253,22 +250,16 @@ def main():
                 page.shot("monkey-%d" % (n + 1))
         no_console_errors(page)
         s = monkey.stats
-        print("web random events: %d from seed %d in %.0f s kept every rule; %d message boxes answered,"
-              " up to %d windows on show at once, probe %.1f ms on average, %d probes found it suspended in exec()"
-              % (len(done), args.seed, time.monotonic() - started, s["boxes"], s["most windows"],
-                 s["probe ms"] / max(1, len(done)), s["suspended probes"]))
-        return 0
+        report.append("web random events: %d from seed %d in %.0f s kept every rule; %d message boxes answered,"
+                      " up to %d windows on show at once, probe %.1f ms on average, %d probes found it suspended"
+                      " in exec()" % (len(done), args.seed, time.monotonic() - started, s["boxes"],
+                                      s["most windows"], s["probe ms"] / max(1, len(done)), s["suspended probes"]))
     except Failure as e:
-        page.shot("monkey-failure")
-        print("FAIL: seed %d, event %d (%s): %s" % (args.seed, len(done) - 1, done[-1] if done else "-", e),
-              file=sys.stderr)
-        print("the events before it:\n  " + "\n  ".join(done[-25:]), file=sys.stderr)
-        print("repeat with: tests/web_monkey.py %s %s --seed %d --events %d"
-              % (args.page, args.out, args.seed, len(done)), file=sys.stderr)
-        return 1
-    finally:
-        page.close()
+        raise Failure("seed %d, event %d (%s): %s\nthe events before it:\n  %s\nrepeat with: tests/web_monkey.py"
+                      " %s %s --seed %d --events %d"
+                      % (args.seed, len(done) - 1, done[-1] if done else "-", e, "\n  ".join(done[-25:]),
+                         args.page, args.out, args.seed, len(done))) from e
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run(main, "monkey-failure"))

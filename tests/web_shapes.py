@@ -18,7 +18,7 @@ from PIL import Image
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
-from web_chromium import MAX_MENU_DIFFERENCE, Failure, Page, fail, failed, menu_difference  # noqa: E402
+from web_chromium import MAX_MENU_DIFFERENCE, fail, menu_difference, run  # noqa: E402
 
 SHAPES = [("board 16:9", 1920, 1080, 1), ("board 21:9", 2560, 1080, 1), ("laptop 16:10", 1280, 800, 1),
           ("phone sideways", 844, 390, 3), ("phone upright", 390, 844, 3)]
@@ -114,23 +114,15 @@ def check_shape(page, linux, name, width, height, ratio, report, turned_from=Non
                   % (name, width, height, ratio, s, difference, " and ".join(e for e in extra if e) or "nothing more"))
 
 
-def main():
+def main(report):
     folder, linux_menu, out = sys.argv[1:4]
-    report = []
-    page = Page(folder, out)
-    try:
-        linux = Image.open(linux_menu)
-        for name, width, height, ratio in SHAPES:
-            check_shape(page, linux, name, width, height, ratio, report)
-        for name, start, (width, height, ratio) in TURNS:
-            check_shape(page, linux, name, width, height, ratio, report, turned_from=start)
-    except Failure as e:
-        return failed(e, report)
-    finally:
-        page.close()
-    print("\n".join(report))
-    return 0
+    page = report.open(folder, out, size=None, start=False)
+    linux = Image.open(linux_menu)
+    for name, width, height, ratio in SHAPES:
+        check_shape(page, linux, name, width, height, ratio, report)
+    for name, start, (width, height, ratio) in TURNS:
+        check_shape(page, linux, name, width, height, ratio, report, turned_from=start)
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run(main, "shapes-failure"))

@@ -19,7 +19,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import web_chromium as wc  # noqa: E402
-from web_chromium import Failure, fail, failed, words  # noqa: E402
+from web_chromium import fail, run, words  # noqa: E402
 from fattori_key import RIGHT_BOX  # noqa: E402
 
 NO_VOICE = "Nessuna voce italiana su questo computer"
@@ -313,52 +313,49 @@ def end_daemon():
     subprocess.run(["bash", "-c", "source %s/lib_speech.sh; speech_daemon_end" % HERE], check=True)
 
 
-def main():
+def main(report):
     folder, out, home, mute, said = sys.argv[1:6]
     runs = int(sys.argv[7]) if sys.argv[6:7] == ["--bench"] else 0
     os.makedirs(out, exist_ok=True)
-    report = []
-    try:
-        times, connect_stall, silent, longest_call = test_voice(folder, out, home, said, report, runs)
-        if runs:
-            bench(times, connect_stall, silent, longest_call)
-            return 0
-        end_daemon()
-        test_leggi(folder, out, home, said, report)
-        end_daemon()
-        test_mute(folder, out, mute, said, report)
-        speak, start, stall = times[0]
-        report.append("\"Controlla\" to speechSynthesis.speak %.1f ms, to the start of the words %.1f ms; longest"
-                      " stall of the page %.1f ms (switch on, first connection: %.1f ms; the same click with the"
-                      " switch off: %.1f ms); longest call to speechSynthesis %.1f ms"
-                      % (speak, start, stall, connect_stall, silent, longest_call))
-    except Failure as e:
-        return failed(e, report)
-    print("\n".join(report))
-    return 0
+    times, connect_stall, silent, longest_call = test_voice(folder, out, home, said, report, runs)
+    if runs:
+        # The bench's table instead of the test's lines.
+        report[:] = bench(times, connect_stall, silent, longest_call)
+        return
+    end_daemon()
+    test_leggi(folder, out, home, said, report)
+    end_daemon()
+    test_mute(folder, out, mute, said, report)
+    speak, start, stall = times[0]
+    report.append("\"Controlla\" to speechSynthesis.speak %.1f ms, to the start of the words %.1f ms; longest"
+                  " stall of the page %.1f ms (switch on, first connection: %.1f ms; the same click with the"
+                  " switch off: %.1f ms); longest call to speechSynthesis %.1f ms"
+                  % (speak, start, stall, connect_stall, silent, longest_call))
 
 
 def bench(times, connect_stall, silent, longest_call):
     speak = sorted(t[0] for t in times)
     start = sorted(t[1] for t in times)
     stall = max([t[2] for t in times] + [connect_stall])
-    print("Lettura ad alta voce nella pagina (Chromium senza finestra, speech-dispatcher)")
-    print("  clic su Controlla -> speechSynthesis.speak (%d clic): mediana %.1f ms, massimo %.1f ms"
-          % (len(speak), statistics.median(speak), speak[-1]))
-    print("  clic su Controlla -> inizio della frase nel servizio vocale: mediana %.1f ms, 90%% entro %.1f ms,"
-          " massimo %.1f ms (obiettivo <= 100 ms) %s" % (statistics.median(start), start[len(start) * 9 // 10],
-                                                         start[-1], "OK" if start[-1] <= 100 else "OLTRE"))
+    lines = ["Lettura ad alta voce nella pagina (Chromium senza finestra, speech-dispatcher)"]
+    lines.append("  clic su Controlla -> speechSynthesis.speak (%d clic): mediana %.1f ms, massimo %.1f ms"
+                 % (len(speak), statistics.median(speak), speak[-1]))
+    lines.append("  clic su Controlla -> inizio della frase nel servizio vocale: mediana %.1f ms, 90%% entro %.1f ms,"
+                 " massimo %.1f ms (obiettivo <= 100 ms) %s"
+                 % (statistics.median(start), start[len(start) * 9 // 10], start[-1],
+                    "OK" if start[-1] <= 100 else "OLTRE"))
     # The target is what speech blocks: the page's own drawing after "Controlla" stalls it as
     # long with the switch off, so the voice's share is what the switch adds over that, or its
     # longest call into speechSynthesis (which runs on the page's thread), whichever is more.
     share = max(longest_call, stall - silent)
-    print("  pausa più lunga della pagina (timer da 10 ms, prima connessione compresa): %.1f ms" % stall)
-    print("    durante la prima connessione %.1f ms, durante i clic %.1f ms; chiamata più lunga a speechSynthesis %.1f ms"
-          % (connect_stall, max(t[2] for t in times), longest_call))
-    print("  la stessa pausa con l'interruttore spento, per confronto: %.1f ms" % silent)
-    print("  pausa dovuta alla voce (oltre quella a interruttore spento, o la chiamata più lunga): %.1f ms"
-          " (obiettivo <= 50 ms) %s" % (share, "OK" if share <= 50 else "OLTRE"))
+    lines.append("  pausa più lunga della pagina (timer da 10 ms, prima connessione compresa): %.1f ms" % stall)
+    lines.append("    durante la prima connessione %.1f ms, durante i clic %.1f ms; chiamata più lunga a"
+                 " speechSynthesis %.1f ms" % (connect_stall, max(t[2] for t in times), longest_call))
+    lines.append("  la stessa pausa con l'interruttore spento, per confronto: %.1f ms" % silent)
+    lines.append("  pausa dovuta alla voce (oltre quella a interruttore spento, o la chiamata più lunga): %.1f ms"
+                 " (obiettivo <= 50 ms) %s" % (share, "OK" if share <= 50 else "OLTRE"))
+    return lines
 
 
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(run(main))

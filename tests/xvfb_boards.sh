@@ -6,11 +6,7 @@
 # (Xvfb, no window manager) and under openbox with a 40-pixel panel at the top, where the
 # work area and the window frames are real; then once on a HiDPI desktop.
 set -uo pipefail
-NIMBRA=$1; OUT=${2:-$(mktemp -d)}; mkdir -p "$OUT"
-SRC=$(cd "$(dirname "$0")/.." && pwd)
-source "$SRC/tests/lib_xvfb.sh"
-xvfb_start
-source "$SRC/tests/lib_boards.sh"
+source "$(dirname "$0")/lib_boards.sh" "$@"
 
 while read -r size <&3; do
   SW=${size%x*} SH=${size#*x}

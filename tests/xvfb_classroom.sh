@@ -4,11 +4,7 @@
 # from XSETTINGS and from its environment variables, a platform list, a work area off the
 # screen. Each row is the real program under Xvfb, bare or under openbox with a panel.
 set -uo pipefail
-NIMBRA=$1; OUT=${2:-$(mktemp -d)}; mkdir -p "$OUT"
-SRC=$(cd "$(dirname "$0")/.." && pwd)
-source "$SRC/tests/lib_xvfb.sh"
-xvfb_start
-source "$SRC/tests/lib_boards.sh"
+source "$(dirname "$0")/lib_boards.sh" "$@"
 
 # Classroom wiring, one row each: name | screen | monitors (the first is Qt's first) | DPI
 # (xrdb:VALUE for Xft.dpi, xsettings:VALUE for Xft/DPI in 1024ths) | desktop (bare, or openbox

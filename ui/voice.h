@@ -8,7 +8,8 @@ namespace nimbra::ui {
 
 // The speech service of the platform, behind one seam: speech-dispatcher on Linux, SAPI on
 // Windows, the Web Speech API in a page, a recording fake in the tests. Everything here is
-// asynchronous: no call may keep the window waiting for the service.
+// asynchronous: no call may keep the window waiting for the service. Every signal reaches its
+// listeners on the window's thread, whichever thread the service answers on.
 class Voice : public QObject {
     Q_OBJECT
 public:
@@ -32,7 +33,7 @@ public:
 
 signals:
     void statusChanged();
-    // Utterance `id` reached the speech service; may be emitted from the service's thread.
+    // Utterance `id` reached the speech service.
     void delivered(int id);
     // Utterance `id` was heard to its end (not for a cut one).
     void finished(int id);

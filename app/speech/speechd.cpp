@@ -85,10 +85,12 @@ public:
             }
         }
         {
+            // Told under the lock, so that its end, which the library tells on its own thread
+            // once the id is known, is always queued after it.
             QMutexLocker lock(&s_mutex);
             m_ids[size_t(message)] = id;
+            emit delivered(id);
         }
-        emit delivered(id);
     }
 
     void stop() override

@@ -71,9 +71,13 @@ void ThreadedVoice::start()
         m_opening = false;
         setStatus(Status::Missing);
     });
-    // At the very moment the service took it, from the worker's own thread.
-    connect(m_worker, &VoiceWorker::delivered, this, &Voice::delivered, Qt::DirectConnection);
-    connect(m_worker, &VoiceWorker::finished, this, &Voice::finished);
+    // The worker's news are queued to the window's thread, where this voice lives, so that no
+    // listener ever runs on the worker's; only the benchmark's probe runs there, at the moment
+    // itself.
+    if (m_deliveryProbe)
+        connect(m_worker, &VoiceWorker::delivered, m_worker, m_deliveryProbe, Qt::DirectConnection);
+    connect(m_worker, &VoiceWorker::delivered, this, &Voice::delivered, Qt::QueuedConnection);
+    connect(m_worker, &VoiceWorker::finished, this, &Voice::finished, Qt::QueuedConnection);
     m_thread->start();
 }
 

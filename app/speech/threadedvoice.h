@@ -35,8 +35,10 @@ public:
 signals:
     void ready(const QString& voice);
     void missing();
-    // From the worker's thread, at the moment the service took the text.
+    // From the worker's thread, at the moment the service took the text; the voice passes it
+    // on to the window's thread.
     void delivered(int id);
+    // From any thread (a service may tell of the end on a thread of its own).
     void finished(int id);
 };
 
@@ -52,11 +54,17 @@ public:
     void say(int id, const QString& text) override;
     void stop() override;
 
+    // For the benchmark alone, before the first use: called on the worker's thread at the very
+    // moment the service took utterance `id`, so that its clock reads the service's delivery and
+    // not the window thread's queue, which the delivered signal waits in.
+    void setDeliveryProbe(std::function<void(int id)> probe) { m_deliveryProbe = std::move(probe); }
+
 private:
     void start();
     void setStatus(Status status);
 
     std::function<VoiceWorker*()> m_makeWorker;
+    std::function<void(int)> m_deliveryProbe;
     QThread* m_thread = nullptr;
     VoiceWorker* m_worker = nullptr;
     Status m_status = Status::Unknown;
