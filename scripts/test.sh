@@ -45,7 +45,7 @@ else
 fi
 
 source scripts/lib_qtbuild.sh
-NIMBRA_QT_DEADLINE=$deadline qtbuild_part Windows 10 scripts/windows.sh --tests -- \
+NIMBRA_QT_DEADLINE=$deadline qtbuild_part Windows 14 scripts/windows.sh --tests -- \
   bash -c 'bash tests/wine_windows.sh build/windows build/release/nimbra build/wine-test &&
            bash tests/wine_msi.sh build/windows build/wine-msi' || failed=1
 NIMBRA_QT_DEADLINE=$deadline qtbuild_part Web 10 scripts/web.sh --tests -- bash -c \
