@@ -79,8 +79,8 @@ expect() {  # code "command line"
 # The registry under a key as text (regedit's export), "" when the key is not there. A failed
 # export must not pass for a key that is gone: it is tried again, then fails the test.
 export_key() {  # full key name
-  local try file="$WINEPREFIX/drive_c/export.reg"
-  for try in 1 2 3; do
+  local file="$WINEPREFIX/drive_c/export.reg"
+  for _ in 1 2 3; do
     rm -f "$file"
     timeout 60 wine regedit /E 'C:\export.reg' "$1" >/dev/null 2>&1
     if [[ -f $file ]]; then iconv -f UTF-16 -t UTF-8 "$file" | tr -d '\r'; return 0; fi
