@@ -5,7 +5,7 @@
 # random-event test again in a build with AddressSanitizer and UndefinedBehaviorSanitizer over
 # 200,000 events. A red Linux test fails the run.
 #
-# Then the Debian source package, always in full (about 4 minutes on 8 cores, most of it the
+# Then the Debian source package, always in full (under 2 minutes on 8 cores, most of it the
 # package's own build): dpkg-buildpackage, lintian, the same contents as CPack's package, and
 # autopkgtest against the package installed on this machine, which is removed afterwards
 # (tests/debian_package.sh). A failure there fails the run, after the cross parts have run.
