@@ -27,13 +27,16 @@ if(UNIX AND NOT APPLE)
   endforeach()
   add_custom_target(nimbra_icons ALL DEPENDS ${icon_outputs})
 
-  # Debian's documentation: a machine-readable copyright file (which also stands for the
-  # licence text: the GPL itself is in /usr/share/common-licenses), the changelog and the
-  # manual pages, compressed as policy asks (gzip -9n: no name or time stamp inside, so
-  # every build gives the same bytes). Section 6, with the other games and educational toys.
+  # Debian's documentation, from the source package's debian/: a machine-readable copyright
+  # file (which also stands for the licence text: the GPL itself is in
+  # /usr/share/common-licenses), the changelog under the name Debian gives a packaged
+  # program's, and the manual pages, compressed as policy asks (gzip -9n: no name or time
+  # stamp inside, so every build gives the same bytes). Section 6, with the other games and
+  # educational toys.
   find_program(NIMBRA_GZIP gzip REQUIRED)
   set(doc_outputs)
-  foreach(pair "debian/changelog:doc/changelog" "man/nimbra.6:man/man6/nimbra.6" "man/it/nimbra.6:man/it/man6/nimbra.6")
+  foreach(pair "debian/changelog:doc/changelog.Debian" "packaging/man/nimbra.6:man/man6/nimbra.6"
+               "packaging/man/it/nimbra.6:man/it/man6/nimbra.6")
     string(REPLACE ":" ";" pair "${pair}")
     list(GET pair 0 source)
     list(GET pair 1 target)
@@ -41,14 +44,17 @@ if(UNIX AND NOT APPLE)
     get_filename_component(dir ${copy} DIRECTORY)
     add_custom_command(OUTPUT ${copy}.gz
       COMMAND ${CMAKE_COMMAND} -E make_directory ${dir}
-      COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/packaging/${source} ${copy}
+      COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/${source} ${copy}
       COMMAND ${NIMBRA_GZIP} -9nf ${copy}
-      DEPENDS ${CMAKE_SOURCE_DIR}/packaging/${source} VERBATIM)
+      DEPENDS ${CMAKE_SOURCE_DIR}/${source} VERBATIM)
     list(APPEND doc_outputs ${copy}.gz)
   endforeach()
   add_custom_target(nimbra_docs ALL DEPENDS ${doc_outputs})
-  install(FILES ${CMAKE_SOURCE_DIR}/packaging/debian/copyright ${CMAKE_BINARY_DIR}/packaging/doc/changelog.gz
+  install(FILES ${CMAKE_SOURCE_DIR}/debian/copyright ${CMAKE_BINARY_DIR}/packaging/doc/changelog.Debian.gz
           DESTINATION ${CMAKE_INSTALL_DOCDIR})
+  # What lintian is told to accept in the package, and why (the file says).
+  install(FILES ${CMAKE_SOURCE_DIR}/debian/nimbra.lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME nimbra)
   install(FILES ${CMAKE_BINARY_DIR}/packaging/man/man6/nimbra.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man6)
   install(FILES ${CMAKE_BINARY_DIR}/packaging/man/it/man6/nimbra.6.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/it/man6)
 endif()
@@ -56,6 +62,8 @@ endif()
 set(CPACK_PACKAGE_NAME nimbra)
 set(CPACK_PACKAGE_VENDOR "Nimbra")
 set(CPACK_PACKAGE_VERSION "1.00")
+# The same revision as debian/changelog: the two ways give one package.
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "What climate is made of: activities for primary school (Italian)")
 set(CPACK_PACKAGE_CONTACT "La squadra di Nimbra <nimbra@example.org>")
 set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)

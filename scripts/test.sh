@@ -5,6 +5,11 @@
 # random-event test again in a build with AddressSanitizer and UndefinedBehaviorSanitizer over
 # 200,000 events. A red Linux test fails the run.
 #
+# Then the Debian source package, always in full (under 2 minutes on 8 cores, most of it the
+# package's own build): dpkg-buildpackage, lintian, the same contents as CPack's package, and
+# autopkgtest against the package installed on this machine, which is removed afterwards
+# (tests/debian_package.sh). A failure there fails the run, after the cross parts have run.
+#
 # Then the cross parts, each with a Qt of its own built once per machine and cached outside
 # the clone: Windows (cross-built, run under Wine) and the web (WebAssembly, run in headless
 # Chromium). A part whose Qt is cached runs in full. A part whose Qt is not is built within
@@ -31,15 +36,24 @@ MONKEY_EVENTS=${MONKEY_EVENTS:-200000} \
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
   ctest --preset asan -R '^tst_monkey$'
 
-source scripts/lib_qtbuild.sh
 failed=0
-NIMBRA_QT_DEADLINE=$deadline qtbuild_part Windows 10 scripts/windows.sh --tests -- \
-  bash tests/wine_windows.sh build/windows build/release/nimbra build/wine-test || failed=1
+deb_start=$SECONDS
+if bash tests/debian_package.sh build/debian build/release; then
+  debian="Debian source package: ran in full ($(( (SECONDS - deb_start) / 60 )) min $(( (SECONDS - deb_start) % 60 )) s)"
+else
+  debian="Debian source package: FAILED (tests/debian_package.sh, logs in build/debian)"; failed=1
+fi
+
+source scripts/lib_qtbuild.sh
+NIMBRA_QT_DEADLINE=$deadline qtbuild_part Windows 14 scripts/windows.sh --tests -- \
+  bash -c 'bash tests/wine_windows.sh build/windows build/release/nimbra build/wine-test &&
+           bash tests/wine_msi.sh build/windows build/wine-msi' || failed=1
 NIMBRA_QT_DEADLINE=$deadline qtbuild_part Web 10 scripts/web.sh --tests -- bash -c \
   'bash tests/web_chromium.sh build/web build/web-test build/release/nimbra build/web-shots &&
    bash tests/web_speech.sh build/web-test build/web-speech' || failed=1
 
 echo
 echo "== Linux: ran in full"
+echo "== $debian"
 printf '== %s\n' "${QTBUILD_SUMMARY[@]}"
 exit "$failed"

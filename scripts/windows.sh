@@ -2,6 +2,7 @@
 # Builds the Windows release on this Linux machine (Debian/Ubuntu, apt-get):
 #   build/windows/nimbra.exe              one self-contained program (static Qt, no DLLs beside it)
 #   build/windows/nimbra-1.00-setup.exe   the installer (NSIS)
+#   build/windows/nimbra-1.00.msi         the Windows Installer package, for all users (wixl)
 #   build/windows/nimbra-1.00-portable.zip   nimbra.exe and the licence, for a USB stick
 #   build/windows/floor.exe               the bench's floor program, built the same way
 #   scripts/windows.sh --tests   also installs what tests/wine_windows.sh needs
@@ -37,7 +38,7 @@ if [[ $(id -u) -ne 0 ]]; then SUDO="sudo"; fi
 packages=(cmake ninja-build perl python3 python3-pefile xz-utils dpkg-dev zip file
           qt6-base-dev qt6-base-dev-tools libgl-dev
           g++-mingw-w64-x86-64-posix gcc-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64
-          mingw-w64-tools wine wine64 nsis)
+          mingw-w64-tools wine wine64 nsis wixl msitools)
 if [[ "${1:-}" == "--tests" ]]; then
   packages+=(xvfb xdotool x11-utils x11-apps imagemagick python3-xlib unzip binutils)
 fi
@@ -90,11 +91,12 @@ cp build/windows/cmake/bench/nimbra_floor.exe "$out/floor.exe"
 # One file that Windows can start as it is: only its own DLLs, GUI, icon and version record.
 /usr/bin/python3 tests/pe_check.py "$out/nimbra.exe" >/dev/null || die "nimbra.exe failed its checks (tests/pe_check.py)"
 
-# --- Installer and portable zip ----------------------------------------------------------------
-step "Packing the installer and the portable zip"
+# --- Installers and portable zip ---------------------------------------------------------------
+step "Packing the installers and the portable zip"
 makensis -V2 -INPUTCHARSET UTF8 \
   -DEXE="$out/nimbra.exe" -DLICENSE="$root/LICENSE" -DICON="$root/packaging/windows/nimbra.ico" \
   -DOUTFILE="$out/nimbra-1.00-setup.exe" packaging/windows/nimbra.nsi || die "makensis failed"
+bash packaging/windows/msi.sh "$out" 1.00 "$out/nimbra-1.00.msi" || die "building the MSI failed"
 portable=$(mktemp -d)
 cp "$out/nimbra.exe" "$portable/nimbra.exe"
 cp LICENSE "$portable/LICENSE.txt"
@@ -102,5 +104,5 @@ rm -f "$out/nimbra-1.00-portable.zip"
 (cd "$portable" && zip -q -X "$out/nimbra-1.00-portable.zip" nimbra.exe LICENSE.txt) || die "zip failed"
 rm -rf "$portable"
 
-ls -l "$out/nimbra.exe" "$out/floor.exe" "$out/nimbra-1.00-setup.exe" "$out/nimbra-1.00-portable.zip"
+ls -l "$out/nimbra.exe" "$out/floor.exe" "$out/nimbra-1.00-setup.exe" "$out/nimbra-1.00.msi" "$out/nimbra-1.00-portable.zip"
 echo "Windows release ready in build/windows ($((SECONDS / 60)) min $((SECONDS % 60)) s)"

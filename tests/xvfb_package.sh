@@ -39,7 +39,7 @@ grep -q 'nimbra' "$root/var/lib/dpkg/status" || fail "package not registered in 
 [[ $(file -b "$root/usr/bin/nimbra") == *", stripped"* ]] || fail "the binary is not stripped"
 grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
   "$root/usr/share/doc/nimbra/copyright" || fail "copyright is not machine-readable"
-zcat "$root/usr/share/doc/nimbra/changelog.gz" | head -n1 | grep -q '^nimbra (1\.00) ' || fail "changelog.gz"
+zcat "$root/usr/share/doc/nimbra/changelog.Debian.gz" | head -n1 | grep -q '^nimbra (1\.00-1) ' || fail "changelog.Debian.gz"
 desktop-file-validate "$root/usr/share/applications/io.github.nimbra.Nimbra.desktop" || fail "installed desktop file"
 grep -qx 'Exec=nimbra --scala auto' "$root/usr/share/applications/io.github.nimbra.Nimbra.desktop" \
   || fail "no board-mode action in the desktop file"

@@ -9,6 +9,8 @@
 !define SHORTCUT_LIM "$SMPROGRAMS\Nimbra (LIM).lnk"
 ; A file that this run moves aside before replacing or removing it, to put back on a failure.
 !define BACKUP ".nimbra-old"
+; The Windows Installer package's UpgradeCode (nimbra.wxs), the same for every version of it.
+!define MSI_UPGRADE_CODE "{6A1C3F0E-5B7D-4E28-9C41-2D8F7A3B9E15}"
 
 ; Exit codes, each the Windows error number of its cause (README, "For school IT"). A cancel
 ; on an ordinary page ends with NSIS's own 1.
@@ -16,6 +18,7 @@
 !define EXIT_RUNNING 32       ; ERROR_SHARING_VIOLATION: Nimbra is running from the folder
 !define EXIT_BAD_FOLDER 267   ; ERROR_DIRECTORY: /D= is not the full path of a folder that can exist
 !define EXIT_ELEVATION 740    ; ERROR_ELEVATION_REQUIRED: for all users without administrator rights
+!define EXIT_MSI 1638         ; ERROR_PRODUCT_VERSION: the Windows Installer package's copy is installed
 !define EXIT_FAILED 1603      ; ERROR_INSTALL_FAILURE: anything else; what was done is undone
 
 Unicode true

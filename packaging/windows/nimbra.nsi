@@ -206,6 +206,16 @@ Function .onInit
   ${EndIf}
   !insertmacro UseScope
 
+  ; The Windows Installer package (nimbra.wxs) installs for all users and is usually deployed
+  ; by a domain's policy, which would put it back: that copy is left to its package, and this
+  ; installer refuses, as the package refuses while this one's copy is there.
+  System::Call 'msi::MsiEnumRelatedProductsW(w "${MSI_UPGRADE_CODE}", i 0, i 0, w .r1) i.r0'
+  ${If} $0 = 0
+    StrCpy $Failure ${EXIT_MSI}
+    StrCpy $Reason "${NAME} è già installato su questo computer con il pacchetto MSI (per esempio dal dominio della scuola).$\r$\n$\r$\nPer avere una sola copia, questa installazione si ferma: aggiorna ${NAME} con il pacchetto MSI, oppure rimuovilo prima da $\"Programmi e funzionalità$\"."
+    !insertmacro QuitWith
+  ${EndIf}
+
   ReadRegStr $OldDir SHCTX "${UNINSTALL_KEY}" "InstallLocation"
   ReadRegStr $OldVersion SHCTX "${UNINSTALL_KEY}" "DisplayVersion"
   ReadRegDWORD $OldSize SHCTX "${UNINSTALL_KEY}" "EstimatedSize"
