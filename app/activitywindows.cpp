@@ -1,15 +1,23 @@
 #include "app/activitywindows.h"
 
-#include "activities/fattori/frmdue.h"
-#include "activities/ingredienti/frmtre.h"
-#include "activities/inviaggio/frmuno.h"
+#include "activities/catalog.h"
 #include "app/platform.h"
 
 namespace nimbra::app {
 
-ActivityWindows::ActivityWindows(std::vector<ActivityFactory> factories, QMargins expectedFrame)
-    : m_factories(std::move(factories)), m_windows(m_factories.size()), m_expectedFrame(expectedFrame)
+ActivityWindows::ActivityWindows(std::vector<activities::ActivityInfo> activities, QMargins expectedFrame)
+    : m_activities(std::move(activities)), m_windows(m_activities.size()), m_expectedFrame(expectedFrame)
 {
+}
+
+int ActivityWindows::atMenuSlot(int slot) const
+{
+    if (slot < 0)
+        return -1;
+    for (int i = 0; i < count(); ++i)
+        if (m_activities[size_t(i)].menu.slot == slot)
+            return i;
+    return -1;
 }
 
 ActivityWindows::~ActivityWindows()
@@ -23,7 +31,8 @@ ui::Form* ActivityWindows::open(int index)
         return nullptr;
     QPointer<ui::Form>& w = m_windows[size_t(index)];
     if (!w) {
-        w = m_factories[size_t(index)]();
+        const auto create = m_activities[size_t(index)].create;
+        w = create ? create() : nullptr;
         if (!w)
             return nullptr;
         w->setAttribute(Qt::WA_DeleteOnClose);
@@ -52,13 +61,10 @@ void ActivityWindows::closeAll()
     }
 }
 
-std::vector<ActivityFactory> programActivities()
+std::vector<activities::ActivityInfo> programActivities()
 {
-    return {
-        [] { return static_cast<ui::Form*>(inviaggio::createFrmUno()); },
-        [] { return static_cast<ui::Form*>(fattori::createFrmDue()); },
-        [] { return static_cast<ui::Form*>(ingredienti::createFrmTre()); },
-    };
+    const auto list = activities::catalogue();
+    return {list.begin(), list.end()};
 }
 
 } // namespace nimbra::app

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace nimbra::app {
 
@@ -54,27 +55,53 @@ constexpr ElementSpec kPage[] = {
      .text = ":/assets/pencil.svg", .inset = 2, .description = "una matita colorata"},
 };
 
-constexpr ui::ButtonSpec menuButton(int index, int left, int top, int width, const char* caption, bool visible)
+// The staircase of the menu's buttons, AniPushButton1(0) … (6): where each step stands and how
+// wide it is. A step that no activity claims keeps a hidden placeholder named after the window
+// it was meant to open; the activities say which step they take and what their button reads.
+struct MenuStep {
+    int left, top, width;
+    const char* placeholder;
+};
+
+constexpr MenuStep kSteps[] = {
+    {7680, 2880, 3015, "FrmUno"},     {7440, 3480, 3015, "FrmDue"},   {7200, 4080, 3015, "FrmTre"},
+    {7920, 4920, 1095, "FrmQuattro"}, {7680, 5520, 1575, "FrmCinque"}, {7560, 6120, 1815, "FrmSei"},
+    {7680, 6720, 1575, "FrmSette"},
+};
+
+constexpr ui::ButtonSpec menuButton(int index, const char* caption, bool visible)
 {
-    return {.name = "AniPushButton1", .index = index, .left = left, .top = top, .width = width, .height = 615,
-            .caption = caption, .points = 9.75, .bold = true, .captionColour = kRed,
+    const MenuStep& step = kSteps[size_t(index)];
+    return {.name = "AniPushButton1", .index = index, .left = step.left, .top = step.top, .width = step.width,
+            .height = 615, .caption = caption, .points = 9.75, .bold = true, .captionColour = kRed,
             .frame1 = ":/assets/menu_btn_1.svg", .frame2 = ":/assets/menu_btn_2.svg",
             .tabOrder = 6 - index, .visible = visible};
 }
 
-constexpr ui::ButtonSpec kButtons[] = {
-    menuButton(0, 7680, 2880, 3015, "In viaggio", true),
-    menuButton(1, 7440, 3480, 3015, "Fattori climatici", true),
-    menuButton(2, 7200, 4080, 3015, "Gli ingredienti del clima", true),
-    menuButton(3, 7920, 4920, 1095, "FrmQuattro", false),
-    menuButton(4, 7680, 5520, 1575, "FrmCinque", false),
-    menuButton(5, 7560, 6120, 1815, "FrmSei", false),
-    menuButton(6, 7680, 6720, 1575, "FrmSette", false),
-    // The switch of the voice, in the free corner under the staircase; last in the Tab order.
-    {.name = "ChkLeggi", .left = 6960, .top = 6600, .width = 3495, .height = 615, .caption = "Leggi ad alta voce",
-     .points = 9.75, .bold = true, .captionColour = qRgb(0, 0, 128), .frame1 = ":/assets/speaker_off.svg",
-     .frame2 = ":/assets/speaker_on.svg", .tabOrder = 7, .checkable = true, .speech = true},
-};
+// The switch of the voice, in the free corner under the staircase; last in the Tab order.
+constexpr ui::ButtonSpec kLeggi = {
+    .name = "ChkLeggi", .left = 6960, .top = 6600, .width = 3495, .height = 615, .caption = "Leggi ad alta voce",
+    .points = 9.75, .bold = true, .captionColour = qRgb(0, 0, 128), .frame1 = ":/assets/speaker_off.svg",
+    .frame2 = ":/assets/speaker_on.svg", .tabOrder = 7, .checkable = true, .speech = true};
+
+// Every step of the staircase, with the button of the activity that claims it, then the switch.
+std::vector<ui::ButtonSpec> menuButtons(const ActivityWindows& activities)
+{
+    std::vector<ui::ButtonSpec> buttons;
+    for (int slot = 0; slot < int(std::size(kSteps)); ++slot) {
+        const int a = activities.atMenuSlot(slot);
+        buttons.push_back(a < 0 ? menuButton(slot, kSteps[size_t(slot)].placeholder, false)
+                                : menuButton(slot, activities.info(a).menu.caption, true));
+    }
+    for (int a = 0; a < activities.count(); ++a) {
+        const int slot = activities.info(a).menu.slot;
+        if (slot < 0 || slot >= int(std::size(kSteps)))
+            qWarning("the activity %s asks for menu button %d, which the menu does not have", activities.info(a).name,
+                     slot);
+    }
+    buttons.push_back(kLeggi);
+    return buttons;
+}
 
 // Line2(79) … Line2(59): the ruled lines of the page, 360 twips apart. A window larger than
 // the page (a browser's canvas is the whole viewport) is ruled on to its edges, as the rest of
@@ -108,7 +135,7 @@ FrmMenu::FrmMenu(ActivityWindows& activities)
                          .height = 480, .text = kIconFrames[size_t(index % 8)], .visible = false});
     build(store);
 
-    buildButtons(kButtons);
+    buildButtons(menuButtons(activities));
     array<ui::AniButton>("AniPushButton1").connectEach(this, &QAbstractButton::clicked,
                                                        [this](int index) { AniPushButton1_Click(index); });
 
@@ -177,11 +204,12 @@ void FrmMenu::AnimaIcona()
 
 void FrmMenu::AniPushButton1_Click(int index)
 {
-    if (!m_activities.has(index)) {
+    const int activity = m_activities.atMenuSlot(index);
+    if (activity < 0) {
         ui::showMessage(this, QStringLiteral("caso non contemplato"), ui::MsgIcon::Information);
         return;
     }
-    m_activities.open(index);
+    m_activities.open(activity);
 }
 
 void FrmMenu::closeEvent(QCloseEvent* event)

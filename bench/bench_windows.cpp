@@ -53,8 +53,8 @@ int main(int argc, char* argv[])
         QWidget w;
         w.setFixedSize(715, 498);
         showAndPaint(&w);
-        for (const auto& factory : app::programActivities()) {
-            ui::Form* f = factory();
+        for (const auto& activity : app::programActivities()) {
+            ui::Form* f = activity.create();
             showAndPaint(f);
             delete f;
         }
@@ -102,7 +102,7 @@ int main(int argc, char* argv[])
     const char* names[] = {"FrmUno (In viaggio)", "FrmDue (Fattori climatici)", "FrmTre (Ingredienti)"};
     double worstOpening = 0;
     for (int i = 0; i < 3; ++i) {
-        const auto factory = app::programActivities()[size_t(i)];
+        const auto factory = app::programActivities()[size_t(i)].create;
         const auto r = paired([&]() -> QWidget* { return factory(); });
         worstOpening = std::max(worstOpening, r.first / r.second);
         row((QByteArray(names[i]) + ": open + first paint").constData(), r);
@@ -113,7 +113,7 @@ int main(int argc, char* argv[])
 
     // "Controlla" on a full pot, then "cambia" (outside the timing) to refill it.
     {
-        ui::Form* pot = app::programActivities()[2]();
+        ui::Form* pot = app::programActivities()[2].create();
         pot->show();
         ui::AniButton* controlla = pot->button("AniPushButton1");
         ui::AniButton* cambia = pot->button("AniPushButton2");
@@ -141,7 +141,7 @@ int main(int argc, char* argv[])
 
     // A box click in "Fattori climatici" with its repaint.
     {
-        ui::Form* due = app::programActivities()[1]();
+        ui::Form* due = app::programActivities()[1].create();
         due->show();
         QCoreApplication::processEvents();
         ui::Label* box = due->label("Label3", 2);

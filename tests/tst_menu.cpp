@@ -11,28 +11,43 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QSet>
 #include <QTest>
+
+#include <memory>
 
 using namespace nimbra;
 using ui::px;
 
+namespace {
+
+// Counts builds per activity so the tests can tell a new window from a re-shown one.
+std::vector<int> built(3, 0);
+
+template <int i>
+ui::Form* fakeActivity()
+{
+    ++built[size_t(i)];
+    state::AzzeraStato();
+    return new ui::Form("Activity", QStringLiteral("activity %1").arg(i), 10710, 7470);
+}
+
+// The program's activities with their own menu buttons, each building a plain window.
+std::vector<activities::ActivityInfo> fakeActivities()
+{
+    std::vector<activities::ActivityInfo> list = app::programActivities();
+    list.at(0).create = &fakeActivity<0>;
+    list.at(1).create = &fakeActivity<1>;
+    list.at(2).create = &fakeActivity<2>;
+    return list;
+}
+
+} // namespace
+
 class TestMenu : public QObject {
     Q_OBJECT
 private:
-    // Counts builds per activity so the tests can tell a new window from a re-shown one.
-    std::vector<int> built = std::vector<int>(3, 0);
-
-    app::ActivityWindows makeActivities()
-    {
-        std::vector<app::ActivityFactory> factories;
-        for (int i = 0; i < 3; ++i)
-            factories.push_back([this, i] {
-                ++built[size_t(i)];
-                state::AzzeraStato();
-                return new ui::Form("Activity", QStringLiteral("activity %1").arg(i), 10710, 7470);
-            });
-        return app::ActivityWindows(std::move(factories));
-    }
+    app::ActivityWindows makeActivities() { return app::ActivityWindows(fakeActivities()); }
 
 private slots:
     void windowMatchesItsTable()
@@ -132,6 +147,66 @@ private slots:
         test::FakeMessages fake;
         test::clickAt(&menu, test::centreInWindow(menu.button("AniPushButton1", 4)));
         QVERIFY(fake.shown().isEmpty());
+    }
+
+    // The menu asks the activities which step each takes and what its button reads; a step
+    // nobody claims keeps its hidden placeholder, and its click is answered with the notice.
+    void activitiesTakeTheStepsTheyName()
+    {
+        built.assign(3, 0);
+        std::vector<activities::ActivityInfo> list = fakeActivities();
+        list.resize(2);
+        list[0].menu = {.slot = 4, .caption = "Quarta prova"};
+        app::ActivityWindows windows(list);
+        app::FrmMenu menu(windows);
+        menu.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+
+        ui::AniButton* fourth = menu.button("AniPushButton1", 4);
+        QCOMPARE(fourth->text(), QStringLiteral("Quarta prova"));
+        QCOMPARE(fourth->geometry(), ui::rectFromTwips(7680, 5520, 1575, 615));  // the step's own place
+        QVERIFY(fourth->isVisible());
+        QVERIFY(menu.button("AniPushButton1", 1)->isVisible());
+        ui::AniButton* first = menu.button("AniPushButton1", 0);
+        QVERIFY(!first->isVisible());
+        QCOMPARE(first->text(), QStringLiteral("FrmUno"));
+        QVERIFY(!menu.button("AniPushButton1", 2)->isVisible());
+
+        test::FakeMessages fake;
+        QTest::mouseClick(fourth, Qt::LeftButton);
+        QCOMPARE(built, (std::vector<int>{1, 0, 0}));
+        QVERIFY(windows.window(0) && windows.window(0)->isVisible());
+        menu.AniPushButton1_Click(0);
+        QCOMPARE(fake.texts(), QStringList{QStringLiteral("caso non contemplato")});
+        QCOMPARE(built, (std::vector<int>{1, 0, 0}));
+        windows.closeAll();
+    }
+
+    // Each activity of the program: a button of its own on a step of the staircase, reading
+    // its caption, and a window built under its name and title, with a status line marked.
+    void everyActivityOfTheProgramHasItsButtonAndWindow()
+    {
+        app::ActivityWindows windows(app::programActivities());
+        QCOMPARE(windows.count(), 3);
+        app::FrmMenu menu(windows);
+        menu.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&menu));
+        QSet<int> taken;
+        for (int i = 0; i < windows.count(); ++i) {
+            const activities::ActivityInfo& info = windows.info(i);
+            QVERIFY2(!taken.contains(info.menu.slot), info.name);
+            taken.insert(info.menu.slot);
+            QCOMPARE(windows.atMenuSlot(info.menu.slot), i);
+            ui::AniButton* button = menu.button("AniPushButton1", info.menu.slot);
+            QVERIFY2(button && button->isVisible(), info.name);
+            QCOMPARE(button->text(), QString::fromUtf8(info.menu.caption));
+
+            std::unique_ptr<ui::Form> window(info.create());
+            QCOMPARE(window->objectName(), QString::fromUtf8(info.name));
+            QCOMPARE(window->windowTitle(), QString::fromUtf8(info.title));
+            QVERIFY(!window->windowIcon().isNull());
+            QVERIFY2(window->statusLine(), info.name);
+        }
     }
 
     void iconRunsThroughTheFramesFromFrameOne()

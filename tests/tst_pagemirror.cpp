@@ -4,6 +4,7 @@
 #include "activities/fattori/frmdue.h"
 #include "activities/ingredienti/frmtre.h"
 #include "app/web/description.h"
+#include "ui/form.h"
 
 #include <QAccessible>
 #include <QJsonArray>
@@ -13,7 +14,9 @@
 #include <QScreen>
 #include <QTest>
 
+#include <cmath>
 #include <memory>
+#include <utility>
 
 using namespace nimbra;
 
@@ -51,6 +54,32 @@ QJsonObject node(const QJsonObject& window, const QString& role, const QString& 
     const QList<QJsonObject> found = nodes(window, role, name);
     return found.isEmpty() ? QJsonObject() : found.first();
 }
+
+QStringList names(const QList<QJsonObject>& list)
+{
+    QStringList out;
+    for (const QJsonObject& n : list)
+        out << n["nome"].toString();
+    return out;
+}
+
+using ui::Kind;
+
+constexpr ui::ElementSpec text(const char* name, int index, int top, const char* caption)
+{
+    return {.kind = Kind::Label, .name = name, .index = index, .left = 360, .top = top, .width = 3000, .height = 360,
+            .text = caption, .points = 12};
+}
+
+// A window whose status line and counters bear names no activity uses, beside plain texts that
+// bear the names the activities give theirs: what they tell is marked, not named.
+constexpr ui::ElementSpec kOtherNames[] = {
+    ui::asStatusLine(text("Riga", -1, 360, "Bravo!")),
+    ui::asCounter(text("Punti", 0, 720, "3")),
+    ui::asCounter(text("Punti", 1, 1080, "4")),
+    text("Label4", -1, 1440, "solo un testo"),
+    text("Label7", 0, 1800, "5"),
+};
 
 } // namespace
 
@@ -121,6 +150,54 @@ private slots:
         d = describe(w.get());
         place = node(d, QStringLiteral("button"), QStringLiteral("posto 1: Altitudine"));
         QVERIFY(place["azione"].toBool());
+    }
+
+    void statusLineAndCountersAreToldByTheirMarkNotTheirNames()
+    {
+        ui::Form w("Prova", QStringLiteral("Altri nomi"), 6000, 3000);
+        w.build(kOtherNames);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QJsonObject d = describe(&w);
+        QCOMPARE(names(nodes(d, QStringLiteral("status"))), (QStringList{"Bravo!", "3", "4"}));
+        QCOMPARE(node(d, QString(), QStringLiteral("solo un testo"))["ruolo"].toString(), QString());
+        QCOMPARE(node(d, QString(), QStringLiteral("5"))["ruolo"].toString(), QString());
+        QCOMPARE(w.statusLine(), w.label("Riga"));
+        // The desktop's screen readers still read them as the texts they are.
+        for (ui::Label* l : {w.label("Riga"), w.label("Punti", 0)})
+            QCOMPARE(QAccessible::queryAccessibleInterface(l)->role(), QAccessible::StaticText);
+    }
+
+    // Whatever a caption holds, the page gets valid JSON that gives it back, with the program's
+    // carriage returns as line breaks, and places to a tenth of a CSS pixel.
+    void awkwardTextsComeThroughAsJson()
+    {
+        const QString awkward = QStringLiteral("\"virgolette\" \\ barra\rriga\ttab\x01\x1f fine \u00e8");
+        const QString shown = QString(awkward).replace(QChar(13), QChar(10));
+        ui::Form w("Prova", awkward, 6000, 3000);
+        w.build(kOtherNames);
+        w.label("Label4")->setCaption(QStringLiteral("a\"b\\c"));
+        w.label("Label7", 0)->setAccessibleDescription(awkward);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QRect screen = w.screen()->geometry();
+        const app::PageGeometry thirds{QRectF(0, 0, screen.width() / 3.0, screen.height() / 3.0), screen};
+        const QString json = app::describeWindow(&w, thirds);
+        for (const QChar c : json)
+            QVERIFY2(c.unicode() >= 0x20, "a control character left raw in the JSON");
+        QJsonParseError error;
+        const QJsonObject d = QJsonDocument::fromJson(json.toUtf8(), &error).object();
+        QCOMPARE(error.error, QJsonParseError::NoError);
+        QCOMPARE(d["nome"].toString(), shown);
+        QVERIFY(!node(d, QString(), QStringLiteral("a\"b\\c")).isEmpty());
+        QCOMPARE(node(d, QString(), QStringLiteral("5"))["descrizione"].toString(), shown);
+        // The label's box, a third of its size in the page.
+        const QJsonObject riga = node(d, QStringLiteral("status"), QStringLiteral("Bravo!"));
+        const ui::Label* label = w.label("Riga");
+        const QRectF want = app::toPage(QRect(w.mapToGlobal(label->pos()), label->size()), thirds);
+        for (const auto& [key, value] : {std::pair{"x", want.x()}, {"y", want.y()}, {"w", want.width()},
+                                         {"h", want.height()}})
+            QCOMPARE(riga[key].toDouble(), std::round(value * 10) / 10);
     }
 
     void aMessageBoxIsAnAlertDialog()

@@ -10,6 +10,19 @@ namespace nimbra::ui {
 
 namespace {
 
+// The text of an accessible interface that tells what a control indicates.
+constexpr QAccessible::Text kIndicatorText = QAccessible::UserText;
+
+QString indicatorWord(Indicator indicator)
+{
+    switch (indicator) {
+    case Indicator::StatusLine: return QStringLiteral("status line");
+    case Indicator::Counter: return QStringLiteral("counter");
+    case Indicator::None: break;
+    }
+    return {};
+}
+
 class ElementAccessible : public QAccessibleObject, public QAccessibleActionInterface {
 public:
     explicit ElementAccessible(Element* element) : QAccessibleObject(element) {}
@@ -34,6 +47,7 @@ public:
         switch (t) {
         case QAccessible::Name: return element()->accessibleText();
         case QAccessible::Description: return element()->accessibleDescription();
+        case kIndicatorText: return indicatorWord(element()->indicator());
         default: return QString();
         }
     }
@@ -268,6 +282,17 @@ void Announcement::say(const QString& text)
         QAccessibleEvent show(this, QAccessible::ObjectShow);
         QAccessible::updateAccessibility(&show);
     }
+}
+
+Indicator indicatorOf(QAccessibleInterface* iface)
+{
+    if (!iface)
+        return Indicator::None;
+    const QString word = iface->text(kIndicatorText);
+    for (const Indicator i : {Indicator::StatusLine, Indicator::Counter})
+        if (word == indicatorWord(i))
+            return i;
+    return Indicator::None;
 }
 
 void installAccessibility()

@@ -19,6 +19,11 @@ namespace nimbra::ui {
 
 class Form;
 
+// What a control tells of how things stand in its window, beside its words: the status line
+// (the verdict, the prompt) or a counter. Windows mark these; screen readers that present such
+// parts apart (the page's status regions) learn it from the control's accessible interface.
+enum class Indicator { None, StatusLine, Counter };
+
 // Name of one control: "Label4", or "Label9(3)" for element 3 of the array Label9.
 QString controlName(const char* name, int index);
 
@@ -82,6 +87,8 @@ public:
     // that says what the control is for there (a check box, a choice among several).
     QAccessible::Role accessibleRole() const { return m_role.value_or(defaultRole()); }
     void setAccessibleRole(QAccessible::Role role) { m_role = role; }
+    Indicator indicator() const { return m_indicator; }
+    void setIndicator(Indicator indicator) { m_indicator = indicator; }
     virtual QString accessibleText() const { return m_accessibleName; }
 
     // Keyboard, switch and screen-reader use. A control a window lists in its keyboard
@@ -153,6 +160,7 @@ private:
     QString m_accessibleName;
     QString m_accessibleDescription;
     std::optional<QAccessible::Role> m_role;
+    Indicator m_indicator = Indicator::None;
     QString m_action, m_localizedAction;
     Element* m_mark = nullptr;    // the mark that shows this box checked
     Element* m_markOf = nullptr;  // the box this control is the mark of

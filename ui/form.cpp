@@ -744,6 +744,7 @@ void Form::build(std::span<const ElementSpec> rows)
         }
         }
         registerControl(r.name, r.index, e);
+        e->setIndicator(r.indicator);
         e->setVisible(r.visible);
     }
 }
@@ -851,5 +852,14 @@ Shape* Form::shape(const char* name, int index) const { return qobject_cast<Shap
 Picture* Form::picture(const char* name, int index) const { return qobject_cast<Picture*>(find(name, index)); }
 AniButton* Form::button(const char* name, int index) const { return qobject_cast<AniButton*>(find(name, index)); }
 Line* Form::line(const char* name, int index) const { return qobject_cast<Line*>(find(name, index)); }
+
+Label* Form::statusLine() const
+{
+    for (Element* e : m_elements)
+        if (e->indicator() == Indicator::StatusLine)
+            if (auto* l = qobject_cast<Label*>(e))
+                return l;
+    return nullptr;
+}
 
 } // namespace nimbra::ui

@@ -37,7 +37,20 @@ struct ElementSpec {
     bool stretch = false;      // picture stretched to its box
     int inset = 0;             // pixels between the box's corner and a natural-size picture
     const char* description = nullptr;  // what a picture shows, for screen readers
+    Indicator indicator = Indicator::None;
 };
+
+// A row marked as the window's status line, or as one of its counters.
+constexpr ElementSpec asStatusLine(ElementSpec row)
+{
+    row.indicator = Indicator::StatusLine;
+    return row;
+}
+constexpr ElementSpec asCounter(ElementSpec row)
+{
+    row.indicator = Indicator::Counter;
+    return row;
+}
 
 struct ButtonSpec {
     const char* name = "";
@@ -107,6 +120,8 @@ public:
     Picture* picture(const char* name, int index = -1) const;
     AniButton* button(const char* name, int index = -1) const;
     Line* line(const char* name, int index = -1) const;
+    // The label the window marked as its status line; nullptr for a window without one.
+    Label* statusLine() const;
 
     // The controls a child uses besides the buttons (answer boxes, cards, pot places), in
     // reading order: Tab goes through the shown buttons in their order, then through these.

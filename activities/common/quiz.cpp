@@ -38,7 +38,7 @@ void setVisible(Control* c, bool visible)
 
 void setStatus(ui::Form& form, const QString& text)
 {
-    if (ui::Label* status = form.label("Label4"))
+    if (ui::Label* status = form.statusLine())
         status->setCaption(text);
 }
 
@@ -113,7 +113,7 @@ void caselleDaTastiera(ui::Form& form, int count, QAccessible::Role role, std::f
 void annunciaVerdetto(ui::Form& form)
 {
     if (quiz().Controllato == state::SI)
-        if (ui::Label* status = form.label("Label4")) {
+        if (ui::Label* status = form.statusLine()) {
             form.announce(status->caption());
             ui::reader().read(&form, {statoDaLeggere(form)});
         }
@@ -121,7 +121,7 @@ void annunciaVerdetto(ui::Form& form)
 
 ui::Spoken statoDaLeggere(const ui::Form& form)
 {
-    ui::Label* status = form.label("Label4");
+    ui::Label* status = form.statusLine();
     return status ? ui::Spoken{ui::Reader::spokenLines(status->caption()), status} : ui::Spoken{};
 }
 

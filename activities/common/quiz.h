@@ -23,9 +23,9 @@ struct ProblemSet {
     void azzera() { std::fill(ProblemiFatti.begin(), ProblemiFatti.end(), int16_t(0)); }
 };
 
-// The verdict furniture that "In viaggio" and "Fattori climatici" share: status line
-// `Label4`, faces `Image3` / `Image4`, counters `Label7(0)` / `Label7(1)`, help button
-// `AniPushButton3`, and the shared score.
+// The verdict furniture that "In viaggio" and "Fattori climatici" share: the status line (the
+// label each window marks as such, `Label4`), faces `Image3` / `Image4`, counters `Label7(0)` /
+// `Label7(1)`, help button `AniPushButton3`, and the shared score.
 
 // A right answer: the run of errors ends, the help button goes, smiling face, one more right.
 void verdettoGiusto(ui::Form& form, const QString& statusText);

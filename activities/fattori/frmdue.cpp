@@ -101,8 +101,8 @@ constexpr ElementSpec kSchermo[] = {
      .text = "Clicca sul fattore climatico giusto", .points = 24, .bold = true, .colour = kBlue},
     contatore("Label6", -1, 8640, 120, 1455, "Corretti"),
     contatore("Label5", -1, 8640, 480, 1215, "Errati"),
-    contatore("Label7", 0, 10080, 120, 615, "0"),
-    contatore("Label7", 1, 10080, 480, 615, "0"),
+    ui::asCounter(contatore("Label7", 0, 10080, 120, 615, "0")),
+    ui::asCounter(contatore("Label7", 1, 10080, 480, 615, "0")),
 
     // The oval hides the grid; the factor names and the picture lie on it.
     {.kind = Kind::Shape, .name = "Shape4", .index = 0, .left = 960, .top = 1800, .width = 4695, .height = 3135,
@@ -139,7 +139,8 @@ constexpr ElementSpec kSchermo[] = {
     {.kind = Kind::Picture, .name = "Image4", .left = 5280, .top = 5400, .width = 1650, .height = 1500,
      .text = ":/assets/face_frown.svg", .visible = false, .description = "una faccina triste"},
     {.kind = Kind::Label, .name = "Label4", .left = 120, .top = 5520, .width = 5295, .height = 1335,
-     .text = "Clicca sulla risposta giusta --->", .points = 14.25, .bold = true, .colour = kBlue},
+     .text = "Clicca sulla risposta giusta --->", .points = 14.25, .bold = true, .colour = kBlue,
+     .indicator = ui::Indicator::StatusLine},
 };
 
 constexpr ui::ButtonSpec kPulsanti[] = {
@@ -162,10 +163,10 @@ bool indiceValido(int index)
 
 } // namespace
 
-FrmDue::FrmDue() : ui::Form("FrmDue", QStringLiteral("Fattori Climatici"), 10710, 7470)
+FrmDue::FrmDue() : ui::Form(kActivity.name, QString::fromUtf8(kActivity.title), 10710, 7470)
 {
     setPaper(ui::Form::squaredPaper());
-    setWindowIcon(ui::svgIcon(QStringLiteral(":/assets/icon_thermo_blue.svg")));
+    setWindowIcon(ui::svgIcon(QString::fromUtf8(kActivity.icon)));
     build(kSchermo);
     buildButtons(kPulsanti);
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "activities/activity.h"
 #include "activities/common/quiz.h"
 #include "ui/form.h"
 
@@ -45,5 +46,10 @@ private:
 
 // Builds the activity window and runs its load step.
 ui::Form* createFrmDue();
+
+// "Fattori climatici" in the program: the second step of the menu's staircase.
+inline constexpr activities::ActivityInfo kActivity{
+    .name = "FrmDue", .title = "Fattori Climatici", .icon = ":/assets/icon_thermo_blue.svg",
+    .menu = {.slot = 1, .caption = "Fattori climatici"}, .create = &createFrmDue};
 
 } // namespace nimbra::fattori

@@ -83,11 +83,11 @@ constexpr ElementSpec label(const char* name, int index, int left, int top, int 
 
 // Status line, Corretti / Errati, the faces, the instruction, the pot and the pencil.
 constexpr ElementSpec kPagina[] = {
-    label("Label4", -1, 120, 5400, 5775, 1335, "Prova 1", 12),
+    ui::asStatusLine(label("Label4", -1, 120, 5400, 5775, 1335, "Prova 1", 12)),
     label("Label5", -1, 8640, 360, 1215, 495, "Errati", 14.25),
     label("Label6", -1, 8640, 0, 1455, 495, "Corretti", 14.25),
-    label("Label7", 0, 10080, 0, 615, 495, "0", 14.25),
-    label("Label7", 1, 10080, 360, 615, 495, "0", 14.25),
+    ui::asCounter(label("Label7", 0, 10080, 0, 615, 495, "0", 14.25)),
+    ui::asCounter(label("Label7", 1, 10080, 360, 615, 495, "0", 14.25)),
     {.kind = Kind::Picture, .name = "Image4", .left = 5880, .top = 5880, .width = 1650, .height = 1500,
      .text = ":/assets/face_frown.svg", .visible = false, .description = "una faccina triste"},
     {.kind = Kind::Picture, .name = "Image3", .left = 6000, .top = 5760, .width = 1650, .height = 1500,
@@ -131,8 +131,8 @@ constexpr std::array<ElementSpec, kNumCarte> nomiDelleCarte()
 
 // The partial counters, drawn after the cards' names.
 constexpr ElementSpec kParziali[] = {
-    label("Label7", 2, 10080, 720, 615, 375, "0", 12),
-    label("Label7", 3, 10080, 1080, 615, 375, "0", 12),
+    ui::asCounter(label("Label7", 2, 10080, 720, 615, 375, "0", 12)),
+    ui::asCounter(label("Label7", 3, 10080, 1080, 615, 375, "0", 12)),
     label("Label2", -1, 8040, 720, 1815, 375, "Giusti parziali", 12),
     label("Label3", -1, 8040, 1080, 1815, 375, "Errati parziali", 12),
 };
@@ -201,7 +201,7 @@ QString verdetto(int giusti)
 
 } // namespace
 
-FrmTre::FrmTre() : ui::Form("FrmTre", QStringLiteral("Gli ingredienti del clima"), 10710, 7380)
+FrmTre::FrmTre() : ui::Form(kActivity.name, QString::fromUtf8(kActivity.title), 10710, 7380)
 {
     setPaper(squaredPaper());
     build(kPagina);
@@ -210,7 +210,7 @@ FrmTre::FrmTre() : ui::Form("FrmTre", QStringLiteral("Gli ingredienti del clima"
     build(kParziali);
     build(kFigureRows);
     buildButtons(kPulsanti);
-    setWindowIcon(ui::svgIcon(QStringLiteral(":/assets/icon_thermo_red.svg")));
+    setWindowIcon(ui::svgIcon(QString::fromUtf8(kActivity.icon)));
 
     // One hand cursor for every card that shows it; hot spot at the fingertip, top left.
     // Made once for the whole program (and never freed, so it outlives the application's

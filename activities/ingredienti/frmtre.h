@@ -1,4 +1,5 @@
 #pragma once
+#include "activities/activity.h"
 #include "ui/form.h"
 
 #include <QCursor>
@@ -99,5 +100,10 @@ private:
 
 // Builds the activity window and runs its load step.
 ui::Form* createFrmTre();
+
+// "Gli ingredienti del clima" in the program: the third step of the menu's staircase.
+inline constexpr activities::ActivityInfo kActivity{
+    .name = "FrmTre", .title = "Gli ingredienti del clima", .icon = ":/assets/icon_thermo_red.svg",
+    .menu = {.slot = 2, .caption = "Gli ingredienti del clima"}, .create = &createFrmTre};
 
 } // namespace nimbra::ingredienti

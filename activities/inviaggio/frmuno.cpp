@@ -104,13 +104,13 @@ constexpr ElementSpec kScreen[] = {
     rect("Shape5", 3, 3960, 4320, 615, 375, Fill::Solid, kCyan),
     rect("Shape5", 4, 4560, 4800, 495, 375, Fill::Solid, kPink),
     // Status line, pencil, counters, faces, title.
-    blueLabel("Label4", -1, 120, 5520, 5655, 1335, "Prova 1"),
+    ui::asStatusLine(blueLabel("Label4", -1, 120, 5520, 5655, 1335, "Prova 1")),
     {.kind = Kind::Picture, .name = "Image1", .index = 99, .left = 6240, .top = 0, .width = 2025, .height = 1845,
      .text = ":/assets/pencil.svg", .inset = 2, .description = "una matita colorata"},
     blueLabel("Label5", -1, 8640, 480, 1215, 495, "Errati"),
     blueLabel("Label6", -1, 8640, 120, 1455, 495, "Corretti"),
-    blueLabel("Label7", 0, 10080, 120, 615, 495, "0"),
-    blueLabel("Label7", 1, 10080, 480, 615, 495, "0"),
+    ui::asCounter(blueLabel("Label7", 0, 10080, 120, 615, 495, "0")),
+    ui::asCounter(blueLabel("Label7", 1, 10080, 480, 615, 495, "0")),
     {.kind = Kind::Picture, .name = "Image4", .left = 5640, .top = 6000, .width = 1650, .height = 1500,
      .text = ":/assets/face_frown.svg", .visible = false, .description = "una faccina triste"},
     {.kind = Kind::Picture, .name = "Image3", .left = 5760, .top = 5880, .width = 1650, .height = 1500,
@@ -208,9 +208,10 @@ constexpr const char* kVestiti[] = {"Sciarpa", "Giacca", "Guanto", "Berretto", "
 
 } // namespace
 
-FrmUno::FrmUno(QWidget* parent) : ui::Form("FrmUno", QStringLiteral("In Viaggio"), 10725, 7470, parent)
+FrmUno::FrmUno(QWidget* parent)
+    : ui::Form(kActivity.name, QString::fromUtf8(kActivity.title), 10725, 7470, parent)
 {
-    setWindowIcon(ui::svgIcon(QStringLiteral(":/assets/icon_thermo_blue.svg")));
+    setWindowIcon(ui::svgIcon(QString::fromUtf8(kActivity.icon)));
     setPaper(squaredPaper());
     build(kScreen);
     buildButtons(kButtons);

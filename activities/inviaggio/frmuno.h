@@ -1,4 +1,5 @@
 #pragma once
+#include "activities/activity.h"
 #include "activities/common/quiz.h"
 #include "ui/form.h"
 
@@ -62,5 +63,10 @@ private:
 
 // Builds the activity window and runs its load step.
 ui::Form* createFrmUno();
+
+// "In viaggio" in the program: the first step of the menu's staircase.
+inline constexpr activities::ActivityInfo kActivity{
+    .name = "FrmUno", .title = "In Viaggio", .icon = ":/assets/icon_thermo_blue.svg",
+    .menu = {.slot = 0, .caption = "In viaggio"}, .create = &createFrmUno};
 
 } // namespace nimbra::inviaggio

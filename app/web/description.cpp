@@ -1,10 +1,14 @@
 #include "app/web/description.h"
 
-#include "ui/elements.h"
-#include "ui/form.h"
+#include "ui/accessible.h"
 
 #include <QAccessible>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QWidget>
+
+#include <cmath>
 
 namespace nimbra::app {
 
@@ -18,53 +22,6 @@ QRectF toPage(const QRect& global, const PageGeometry& page)
             global.width() * sx, global.height() * sy};
 }
 
-namespace {
-
-// A string as a JSON string literal.
-void putString(QString& out, const QString& text)
-{
-    out += QLatin1Char('"');
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '"': out += QLatin1String("\\\""); break;
-        case '\\': out += QLatin1String("\\\\"); break;
-        case '\n': out += QLatin1String("\\n"); break;
-        case '\r': out += QLatin1String("\\n"); break;
-        case '\t': out += QLatin1String("\\t"); break;
-        default:
-            if (c.unicode() < 0x20)
-                out += QStringLiteral("\\u%1").arg(int(c.unicode()), 4, 16, QLatin1Char('0'));
-            else
-                out += c;
-        }
-    }
-    out += QLatin1Char('"');
-}
-
-void putKey(QString& out, const char* key)
-{
-    out += QLatin1Char('"');
-    out += QLatin1String(key);
-    out += QLatin1String("\":");
-}
-
-void putRect(QString& out, const QRectF& r)
-{
-    out += QStringLiteral("\"x\":%1,\"y\":%2,\"w\":%3,\"h\":%4")
-               .arg(r.x(), 0, 'f', 1).arg(r.y(), 0, 'f', 1).arg(r.width(), 0, 'f', 1).arg(r.height(), 0, 'f', 1);
-}
-
-// The labels that tell the state of a game: the status line and the counters, which keep the
-// same names in every activity.
-bool isStatusLabel(const QObject* object)
-{
-    const QString name = object->objectName();
-    return qobject_cast<const ui::Label*>(object)
-        && (name == QLatin1String("Label4") || name.startsWith(QLatin1String("Label7(")));
-}
-
-// The action a control offers (pressing, ticking, putting in the pot...): its first one that
-// is not merely taking the focus.
 QString mainAction(QAccessibleInterface* iface)
 {
     QAccessibleActionInterface* actions = iface->actionInterface();
@@ -76,10 +33,41 @@ QString mainAction(QAccessibleInterface* iface)
     return {};
 }
 
+unsigned pageId(QAccessibleInterface* iface)
+{
+    return unsigned(QAccessible::uniqueId(iface));
+}
+
+namespace {
+
+// A text as the page shows it: the program's lone carriage returns are line breaks there.
+QString pageText(QString text)
+{
+    return text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+}
+
+// A coordinate to a tenth of a CSS pixel, which is finer than any screen reader needs and
+// keeps the description short; never a value JSON cannot hold.
+double tenth(double v)
+{
+    return qIsFinite(v) ? std::round(v * 10) / 10 : 0.0;
+}
+
+void putRect(QJsonObject& out, const QRectF& r)
+{
+    out.insert(QLatin1String("x"), tenth(r.x()));
+    out.insert(QLatin1String("y"), tenth(r.y()));
+    out.insert(QLatin1String("w"), tenth(r.width()));
+    out.insert(QLatin1String("h"), tenth(r.height()));
+}
+
 // The ARIA role of a control: the desktop's own where the page has one; a text or a picture
-// that can be acted on is a button there, since a page has no clickable text.
+// that can be acted on is a button there, since a page has no clickable text; what tells how
+// things stand (the status line, the counters) is a status region.
 QString ariaRole(QAccessibleInterface* iface, bool actionable, bool focusable)
 {
+    if (ui::indicatorOf(iface) != ui::Indicator::None)
+        return QStringLiteral("status");
     switch (iface->role()) {
     case QAccessible::PushButton:
     case QAccessible::ButtonMenu:
@@ -88,8 +76,6 @@ QString ariaRole(QAccessibleInterface* iface, bool actionable, bool focusable)
     case QAccessible::CheckBox: return QStringLiteral("checkbox");
     case QAccessible::RadioButton: return QStringLiteral("radio");
     case QAccessible::StaticText:
-        if (isStatusLabel(iface->object()))
-            return QStringLiteral("status");
         return actionable || focusable ? QStringLiteral("button") : QString();
     case QAccessible::Graphic:
         return actionable || focusable ? QStringLiteral("button") : QStringLiteral("img");
@@ -114,12 +100,7 @@ bool isContainer(QAccessible::Role role)
     }
 }
 
-unsigned idOf(QAccessibleInterface* iface)
-{
-    return unsigned(QAccessible::uniqueId(iface));
-}
-
-void putNode(QString& out, QAccessibleInterface* iface, const PageGeometry& g, bool& first)
+void putNode(QJsonArray& out, QAccessibleInterface* iface, const PageGeometry& g)
 {
     const QAccessible::State state = iface->state();
     const QString action = mainAction(iface);
@@ -127,40 +108,32 @@ void putNode(QString& out, QAccessibleInterface* iface, const PageGeometry& g, b
     const QString name = iface->text(QAccessible::Name);
     if (name.isEmpty() && action.isEmpty() && !focusable)
         return;  // an unnamed decoration
-    out += first ? QLatin1String("{") : QLatin1String(",{");
-    first = false;
-    out += QStringLiteral("\"id\":%1,").arg(idOf(iface));
-    putKey(out, "ruolo");
-    putString(out, ariaRole(iface, !action.isEmpty(), focusable));
-    out += QLatin1Char(',');
-    putKey(out, "nome");
-    putString(out, name);
+    QJsonObject node;
+    node.insert(QLatin1String("id"), qint64(pageId(iface)));
+    node.insert(QLatin1String("ruolo"), ariaRole(iface, !action.isEmpty(), focusable));
+    node.insert(QLatin1String("nome"), pageText(name));
     const QString description = iface->text(QAccessible::Description);
-    if (!description.isEmpty() && description != name) {
-        out += QLatin1Char(',');
-        putKey(out, "descrizione");
-        putString(out, description);
-    }
-    out += QLatin1Char(',');
-    putRect(out, toPage(iface->rect(), g));
+    if (!description.isEmpty() && description != name)
+        node.insert(QLatin1String("descrizione"), pageText(description));
+    putRect(node, toPage(iface->rect(), g));
     if (state.checkable)
-        out += state.checked ? QLatin1String(",\"spuntato\":true") : QLatin1String(",\"spuntato\":false");
+        node.insert(QLatin1String("spuntato"), bool(state.checked));
     if (state.selectable)
-        out += state.selected ? QLatin1String(",\"premuto\":true") : QLatin1String(",\"premuto\":false");
+        node.insert(QLatin1String("premuto"), bool(state.selected));
     else if (state.pressed)
-        out += QLatin1String(",\"premuto\":true");
+        node.insert(QLatin1String("premuto"), true);
     if (state.disabled)
-        out += QLatin1String(",\"disabilitato\":true");
+        node.insert(QLatin1String("disabilitato"), true);
     if (state.invisible)
-        out += QLatin1String(",\"nascosto\":true");
+        node.insert(QLatin1String("nascosto"), true);
     if (focusable)
-        out += QLatin1String(",\"focus\":true");
+        node.insert(QLatin1String("focus"), true);
     if (!action.isEmpty())
-        out += QLatin1String(",\"azione\":true");
-    out += QLatin1Char('}');
+        node.insert(QLatin1String("azione"), true);
+    out.append(node);
 }
 
-void putChildren(QString& out, QAccessibleInterface* parent, const PageGeometry& g, bool& first, int depth)
+void putChildren(QJsonArray& out, QAccessibleInterface* parent, const PageGeometry& g, int depth)
 {
     const int count = parent->childCount();
     for (int i = 0; i < count; ++i) {
@@ -168,9 +141,9 @@ void putChildren(QString& out, QAccessibleInterface* parent, const PageGeometry&
         if (!child || !child->isValid() || child->role() == QAccessible::Notification)
             continue;
         if (isContainer(child->role()) && child->childCount() > 0 && depth < 4)
-            putChildren(out, child, g, first, depth + 1);
+            putChildren(out, child, g, depth + 1);
         else
-            putNode(out, child, g, first);
+            putNode(out, child, g);
     }
 }
 
@@ -181,27 +154,19 @@ QString describeWindow(QWidget* top, const PageGeometry& g)
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(top);
     if (!iface)
         return {};
-    QString out;
-    out.reserve(8192);
-    out += QStringLiteral("{\"id\":%1,").arg(idOf(iface));
-    putKey(out, "ruolo");
-    out += iface->role() == QAccessible::AlertMessage ? QLatin1String("\"alertdialog\"") : QLatin1String("\"dialog\"");
-    out += QLatin1Char(',');
-    putKey(out, "nome");
-    putString(out, top->windowTitle());
+    QJsonObject window;
+    window.insert(QLatin1String("id"), qint64(pageId(iface)));
+    window.insert(QLatin1String("ruolo"), iface->role() == QAccessible::AlertMessage ? QLatin1String("alertdialog")
+                                                                                     : QLatin1String("dialog"));
+    window.insert(QLatin1String("nome"), pageText(top->windowTitle()));
     const QString value = iface->text(QAccessible::Value);
-    if (!value.isEmpty() && value != top->windowTitle()) {
-        out += QLatin1Char(',');
-        putKey(out, "descrizione");
-        putString(out, value);
-    }
-    out += QLatin1Char(',');
-    putRect(out, toPage(top->frameGeometry(), g));
-    out += QLatin1String(",\"nodi\":[");
-    bool first = true;
-    putChildren(out, iface, g, first, 0);
-    out += QLatin1String("]}");
-    return out;
+    if (!value.isEmpty() && value != top->windowTitle())
+        window.insert(QLatin1String("descrizione"), pageText(value));
+    putRect(window, toPage(top->frameGeometry(), g));
+    QJsonArray nodes;
+    putChildren(nodes, iface, g, 0);
+    window.insert(QLatin1String("nodi"), nodes);
+    return QString::fromUtf8(QJsonDocument(window).toJson(QJsonDocument::Compact));
 }
 
 } // namespace nimbra::app

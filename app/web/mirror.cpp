@@ -196,7 +196,7 @@ private:
                 QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(top);
                 if (!iface)
                     continue;
-                m_windows.emplace_back(top, idOf(iface));
+                m_windows.emplace_back(top, pageId(iface));
                 top->installEventFilter(this);
             }
             if (dirty)
@@ -211,11 +211,11 @@ private:
         unsigned target = 0;
         if (focused)
             if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(focused))
-                target = idOf(iface);
+                target = pageId(iface);
         if (!target)
             if (QWidget* active = QApplication::activeWindow())
                 if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(active))
-                    target = idOf(iface);
+                    target = pageId(iface);
         m_focus = focused;
         page().call<void>("fuoco", target);
 
