@@ -244,16 +244,20 @@ qtbuild_finish() {
 }
 
 # qtbuild_patched_source FROM TO PATCH…: a copy of the source FROM in TO with the patches
-# applied (patch -p1). The copy is made of hard links, and each file a patch changes is copied
-# for real first, so the unpacked source other builds share is never changed.
+# applied in order (patch -p1), each on top of the ones before it. The copy is made of hard
+# links, and a file is copied for real before the first patch that changes it (never again: a
+# later patch builds on what the earlier ones made), so the unpacked source other builds share
+# is never changed.
 qtbuild_patched_source() {
   local from=$1 to=$2 patch file; shift 2
   rm -rf "$to" && cp -al "$from" "$to" || return 1
   for patch; do
     for file in $(sed -n 's|^+++ [^/]*/\([^[:space:]]*\).*|\1|p' "$patch"); do
-      cp --remove-destination "$from/$file" "$to/$file" || return 1
+      if [[ $to/$file -ef $from/$file ]]; then
+        cp --remove-destination "$from/$file" "$to/$file" || return 1
+      fi
     done
-    patch -d "$to" -p1 --forward --batch <"$patch" || return 1
+    patch -d "$to" -p1 --forward --batch --no-backup-if-mismatch <"$patch" || return 1
   done
 }
 

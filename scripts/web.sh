@@ -14,7 +14,8 @@
 # Qt for WebAssembly is not packaged, so the first run builds a static qtbase + qtsvg with
 # Debian's emscripten and keeps it beside the Windows Qt, in
 # ${NIMBRA_WEB_CACHE:-~/.cache/nimbra-windows}, under a name made of the Qt version and a hash
-# of its options and the toolchain: a change of either builds a new one. The build goes on
+# of its options, the toolchain and the patches to qtbase (packaging/web/qt-patches/): a
+# change of any of them builds a new one. The build goes on
 # where it stopped if it was interrupted (scripts/lib_qtbuild.sh). First run: about 10 minutes
 # on 8 cores here, 11 for its Qt alone on 2; later runs: the programs' links, about two minutes.
 set -euo pipefail
@@ -87,11 +88,17 @@ qt_options=(
   -DFEATURE_system_jpeg=OFF -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF
 )
 # Qt 6.4.2's wasm platform mixes native and device-independent pixels under a scale factor
-# (clicks lost at any page scale above 1) and draws cut below a scale of 1: the patches mend
-# both. They are part of the hash, so a Qt built without them (or with older ones) is not used.
+# (clicks lost at any page scale above 1), draws cut below a scale of 1, ignores a pen and a
+# finger on a window's frame, lets a drag's icon swallow the pointer, and QCursor::pos() is off
+# by the scale factor: a series of patches mends them, one fix each, applied in the order of
+# their numbers (0001-…, the order of the glob). Each one's name and text are part of the
+# hash, so a Qt built without them, with older ones or in another order is not used.
 QTBUILD_QTBASE_PATCHES=("$root"/packaging/web/qt-patches/*.patch)
+[[ -f ${QTBUILD_QTBASE_PATCHES[0]} ]] || die "no Qt patches in packaging/web/qt-patches"
 qt_key=$( { echo "$QTBUILD_QT_VERSION"; printf '%s\n' "${qt_options[@]}"; cat "$toolchain";
-            emcc --version 2>/dev/null | head -n1; cat "${QTBUILD_QTBASE_PATCHES[@]}"; } | sha256sum | cut -c1-12)
+            emcc --version 2>/dev/null | head -n1
+            for patch in "${QTBUILD_QTBASE_PATCHES[@]}"; do echo "${patch##*/}"; cat "$patch"; done
+          } | sha256sum | cut -c1-12)
 qt=$cache/qt-wasm-$QTBUILD_QT_VERSION-$qt_key
 export NIMBRA_QT_WEB=$qt
 
