@@ -46,26 +46,6 @@ new_case() {  # name
   echo "-- $CASE" >&2
 }
 
-# The Unix path of a full Windows one, through the prefix's drive links: no Wine process, so
-# nothing that a busy machine could make fail and give an empty path (read as "here").
-unix_path() {  # X:\…
-  local drive=${1:0:1} rest=${1:2}
-  echo "$WINEPREFIX/dosdevices/${drive,,}:${rest//\\//}"
-}
-
-# Runs one Windows command line from a batch file, as a deployment script would, and sets RC
-# to its exit code.
-run() {  # "command line"
-  printf '@echo off\r\n%s\r\necho EXIT=%%ERRORLEVEL%%\r\n' "$1" >"$WINEPREFIX/drive_c/run.bat"
-  RC=$(timeout 180 wine cmd /c 'C:\run.bat' 2>/dev/null | tr -d '\r' | sed -n 's/^EXIT=//p' | tail -n1)
-  [[ -n $RC ]] || fail "$CASE: no exit code from: $1"
-}
-
-expect() {  # code "command line"
-  run "$2"
-  [[ $RC == "$1" ]] || fail "$CASE: \"$2\" ended with ${RC}, not $1"
-}
-
 # A reg.exe that did not run (not one that found no entry) is asked again, and if it never
 # answers, says so in what it returns: a read that failed must not pass for an entry that is
 # gone, nor make one look different.

@@ -60,22 +60,6 @@ new_case() {  # name
   echo "-- $CASE" >&2
 }
 
-unix_path() {  # X:\…
-  local drive=${1:0:1} rest=${1:2}
-  echo "$WINEPREFIX/dosdevices/${drive,,}:${rest//\\//}"
-}
-
-# One Windows command line from a batch file, as a deployment script runs it; sets RC.
-run() {  # "command line"
-  printf '@echo off\r\n%s\r\necho EXIT=%%ERRORLEVEL%%\r\n' "$1" >"$WINEPREFIX/drive_c/run.bat"
-  RC=$(timeout 180 wine cmd /c 'C:\run.bat' 2>/dev/null | tr -d '\r' | sed -n 's/^EXIT=//p' | tail -n1)
-  [[ -n $RC ]] || fail "$CASE: no exit code from: $1"
-}
-expect() {  # code "command line"
-  run "$2"
-  [[ $RC == "$1" ]] || fail "$CASE: \"$2\" ended with ${RC}, not $1"
-}
-
 # The registry under a key as text (regedit's export), "" when the key is not there. A failed
 # export must not pass for a key that is gone: it is tried again, then fails the test.
 export_key() {  # full key name
