@@ -38,6 +38,15 @@ wine_answer() {  # window-id key...
 }
 
 # For the installer tests (a case's prefix in WINEPREFIX, CASE its name, fail() theirs).
+# A fresh prefix for the case of that name; false for a case that WINE_CASES leaves out.
+CASES_RUN=0
+wine_case_prefix() {  # name
+  [[ $1 =~ ${WINE_CASES:-.} ]] || return 1
+  CASE=$1 CASES_RUN=$((CASES_RUN + 1))
+  wine_prefix_stop
+  wine_prefix_start || fail "$CASE: no Wine prefix could be made"
+}
+
 # The Unix path of a full Windows one, through the prefix's drive links: no Wine process, so
 # nothing that a busy machine could make fail and give an empty path (read as "here").
 unix_path() {  # X:\…

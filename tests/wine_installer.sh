@@ -34,12 +34,8 @@ per_user='C:\users\'"$(id -un)"'\AppData\Local\Programs\Nimbra'
 
 # A fresh prefix for each case, with the paths the checks look at; false for a case that
 # WINE_CASES leaves out.
-CASES_RUN=0
 new_case() {  # name
-  [[ $1 =~ ${WINE_CASES:-.} ]] || return 1
-  CASE=$1 CASES_RUN=$((CASES_RUN + 1))
-  wine_prefix_stop
-  wine_prefix_start || fail "$CASE: no Wine prefix could be made"
+  wine_case_prefix "$1" || return 1
   cp "$SETUP" "$WINEPREFIX/drive_c/setup.exe"
   USER_MENU="$WINEPREFIX/drive_c/users/$(id -un)/AppData/Roaming/Microsoft/Windows/Start Menu/Programs"
   COMMON_MENU="$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs"

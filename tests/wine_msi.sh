@@ -44,12 +44,8 @@ uninstall_key='Software\Microsoft\Windows\CurrentVersion\Uninstall'
 PF='C:\Program Files\Nimbra'
 per_user='C:\users\'"$(id -un)"'\AppData\Local\Programs\Nimbra'
 
-CASES_RUN=0
 new_case() {  # name
-  [[ $1 =~ ${WINE_CASES:-.} ]] || return 1
-  CASE=$1 CASES_RUN=$((CASES_RUN + 1))
-  wine_prefix_stop
-  wine_prefix_start || fail "$CASE: no Wine prefix could be made"
+  wine_case_prefix "$1" || return 1
   cp "$MSI" "$WINEPREFIX/drive_c/nimbra.msi"
   cp "$OUT/nimbra-0.99.msi" "$WINEPREFIX/drive_c/nimbra-0.99.msi"
   cp "$SETUP" "$WINEPREFIX/drive_c/setup.exe"
