@@ -10,7 +10,9 @@ scripts/setup.sh --tests
 runs=${1:-7}
 
 fdfile=$(mktemp)
-Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$fdfile" >/dev/null 2>&1 &
+# -noreset: without it the server resets whenever its last client goes, and a run that connects
+# in that moment has its connection reset.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -noreset 3>"$fdfile" >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; rm -f "$fdfile"' EXIT
 for _ in $(seq 100); do [[ -s $fdfile ]] && break; sleep 0.05; done
